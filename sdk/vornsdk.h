@@ -2,9 +2,9 @@
 // SDK's public services.
 #pragma once
 
+#include "display/layer.h"
 #include "files/path.h"
 #include "frame/device.h"
-#include "display/layer.h"
 #include "frame/error_log.h"
 #include "frame/game_frame.h"
 #include "frame/game_window.h"

@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include "platform/dinput/dinput_internal.h"
-#include "platform/ole/ref_counted.h"
 #include "platform/dinput/scancode_table.h"
 #include "platform/host/host.h"
+#include "platform/ole/ref_counted.h"
 #include "platform/testing/faults.h"
 #include "platform/user/user.h"
 

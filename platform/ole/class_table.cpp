@@ -1,7 +1,7 @@
 // The classes CoCreateInstance can make, one line per class.
 #include "platform/ddraw/ddraw.h"
-#include "platform/dinput/dinput_internal.h"
 #include "platform/ddraw/objects.h"
+#include "platform/dinput/dinput_internal.h"
 #include "platform/ole/com.h"
 
 namespace vorn::platform {

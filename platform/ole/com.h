@@ -36,7 +36,8 @@ void CoUninitialize();
 // reference, owned by the caller). REGDB_E_CLASSNOTREG for an unknown class,
 // CLASS_E_NOAGGREGATION when an outer object is given, E_NOINTERFACE when the class
 // lacks the interface, E_FAIL when the component library is not started.
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,
+                         LPVOID* object);
 
 namespace vorn::platform {
 

@@ -16,6 +16,8 @@ std::string Utf8ToSjis(std::string_view utf8);
 
 // A byte that begins a double-byte character (0x81..0x9F, 0xE0..0xFC in the strict
 // code page; the SDK's path rules treat 0x80..0xA0 and 0xE0..0xFF as lead bytes).
-inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsSjisLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 }  // namespace vorn::platform

@@ -193,8 +193,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // to the window procedure before it returns (-1 from it destroys the window again).
 // Returns null when the class is unknown or the host refuses the window. Queued
 // messages of a destroyed window are dropped.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
 
 // Sends WM_DESTROY to the window procedure, then destroys the host window. The handle

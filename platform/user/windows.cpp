@@ -287,8 +287,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
         int width = 0, height = 0;
         SDL_GetWindowSize(record->sdl, &width, &height);
         SDL_SetWindowSize(
-            record->sdl,
-            std::max(1, width + before.left + before.right - after.left - after.right),
+            record->sdl, std::max(1, width + before.left + before.right - after.left - after.right),
             std::max(1, height + before.top + before.bottom - after.top - after.bottom));
         SDL_SetWindowBordered(record->sdl,
                               (bits & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);

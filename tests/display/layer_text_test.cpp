@@ -42,7 +42,9 @@ TEST_F(TextLayerTest, ShadowLiesBelowAndRightOfTheText) {
     const DWORD white = ColorMatch(lpSecondary, kWhite);
     int far = -1;
     for (int i = 0; i < m_width * m_height; ++i)
-        if (m_pixels[i] == white && (far < 0 || i % m_width + i / m_width > far % m_width + far / m_width)) far = i;
+        if (m_pixels[i] == white &&
+            (far < 0 || i % m_width + i / m_width > far % m_width + far / m_width))
+            far = i;
     EXPECT_EQ(m_pixels[far + 2 * m_width + 2], ColorMatch(lpSecondary, kGrey));
 }
 

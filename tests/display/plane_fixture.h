@@ -25,8 +25,9 @@ protected:
     // Opens a screen of the depth (8, 16 or 32 bits); the previous one goes first.
     void OpenScreen(int bits) {
         CloseScreen();
-        ASSERT_EQ(vorn::testing::OpenOffscreenDisplay(bits, 640, 480, &m_lpDirectDraw, &lpSecondary),
-                  DD_OK);
+        ASSERT_EQ(
+            vorn::testing::OpenOffscreenDisplay(bits, 640, 480, &m_lpDirectDraw, &lpSecondary),
+            DD_OK);
         m_nScreenWidth = 640;
         m_nScreenHeight = 480;
         SetBaseFolder((m_folder.path() + "/").c_str());
