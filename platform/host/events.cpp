@@ -10,6 +10,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/window_registry.h"
+#include "platform/mci/cd_audio.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/user.h"
 
@@ -182,6 +183,7 @@ void RunOnMainThread(std::function<void()> task) {
 }
 
 void PumpEvents() {
+    platform::PollCdAudio();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     RunTasks();
     bool focusChanged = false;
