@@ -43,8 +43,12 @@ constexpr FOURCC mmioFOURCC(char c0, char c1, char c2, char c3) {
 #define MMIO_FINDLIST 0x0040u   // a "LIST" chunk with form type fccType
 
 // Results (MMRESULT) beside MMSYSERR_NOERROR.
+#ifndef MMSYSERR_INVALHANDLE
 #define MMSYSERR_INVALHANDLE 5u
+#endif
+#ifndef MMSYSERR_INVALFLAG
 #define MMSYSERR_INVALFLAG 10u
+#endif
 #define MMIOERR_FILENOTFOUND 257u
 #define MMIOERR_OUTOFMEMORY 258u
 #define MMIOERR_CANNOTOPEN 259u
