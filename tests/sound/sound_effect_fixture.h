@@ -100,6 +100,12 @@ protected:
         return copy;
     }
 
+    static DWORD Status(CSound& sound) {
+        DWORD status = 0;
+        EXPECT_EQ(sound.GetBuffer()->GetStatus(&status), DS_OK);
+        return status;
+    }
+
     static DWORD PlayPosition(CSound& sound) {
         DWORD play = 0;
         EXPECT_EQ(sound.GetBuffer()->GetCurrentPosition(&play, nullptr), DS_OK);
