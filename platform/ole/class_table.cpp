@@ -2,6 +2,7 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/objects.h"
 #include "platform/dinput/dinput_internal.h"
+#include "platform/dsound/sound_objects.h"
 #include "platform/ole/com.h"
 
 namespace vorn::platform {
@@ -9,6 +10,7 @@ namespace vorn::platform {
 const BuiltinClass kBuiltinClasses[] = {
     {&CLSID_DirectDraw, CreateDirectDrawObject},
     {&CLSID_DirectInput, CreateDirectInputObject},
+    {&CLSID_DirectSound, CreateDirectSoundObject},
 };
 const int kBuiltinClassCount = sizeof(kBuiltinClasses) / sizeof(kBuiltinClasses[0]);
 

@@ -7,3 +7,4 @@
 #include "platform/testing/display.h"
 #include "platform/testing/faults.h"
 #include "platform/testing/joystick.h"
+#include "platform/testing/sound.h"
