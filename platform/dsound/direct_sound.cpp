@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/dsound/sound_objects.h"
+#include "platform/mci/cd_audio.h"
 #include "platform/testing/sound.h"
 
 const CLSID CLSID_DirectSound = {
@@ -35,6 +36,7 @@ DirectSound* DirectSound::Holder() { return g_holder; }
 
 DirectSound::~DirectSound() {
     if (m_sink) m_sink->Close();
+    CdAudioOutputClosing(this);
     if (g_holder == this) g_holder = nullptr;
 }
 

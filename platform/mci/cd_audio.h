@@ -12,14 +12,18 @@ namespace vorn::platform {
 // Cheap when no CD audio device is open.
 void PollCdAudio();
 
-// Whether a sound output pulls the audio. While none does, a play's position follows
-// the clock; from the next play on after this is set, it follows what was pulled.
-// Main thread.
-void SetCdAudioPulled(bool pulled);
+// A play's audio is a voice of the mixer of the sound device that holds the output,
+// and its position follows what that voice played. Without a sound device, or when
+// it goes away, the position follows the clock.
+//
+// The sound device calls this as it closes, before its mixer goes.
+void CdAudioOutputClosing(const void* device);
 
-// Any thread, one at a time (the sound output's): fills `frames` interleaved stereo
-// 16-bit frames at 44100 Hz with the disc's audio of the play under way, silence when
-// nothing plays or the buffer ran dry. Allocates nothing and takes no lock.
+// For tests: the voice is consumed only by PullCdAudio, from the next play on (or by
+// the mixer again, when switched off). Main thread.
+void SetCdAudioPulled(bool pulled);
+// Plays `frames` interleaved stereo 16-bit frames at 44100 Hz of the voice, as the
+// mixer would, into `samples`.
 void PullCdAudio(std::int16_t* samples, std::size_t frames);
 
 }  // namespace vorn::platform

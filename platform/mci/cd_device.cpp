@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dsound/sound_objects.h"
 #include "platform/host/host.h"
 #include "platform/kernel/host_path.h"
 #include "platform/kernel/millisecond_clock.h"
@@ -22,22 +23,70 @@
 namespace vorn::platform {
 namespace {
 
-// ---- the buffer between the disc reader (main thread) and the sound output -----------
-// Single producer, single consumer. Indices count stereo frames since the start and
-// never wrap; the consumer skips to `discardTo` when the producer drops what it wrote.
-constexpr std::size_t kRingFrames = 2 * 44100;
+// ---- the disc's audio on its way to the sound output ---------------------------------
+// A ring of two seconds that the main thread fills ahead of a looping voice of the
+// sound device's mixer: the mixer resamples, mixes and records it like any buffer. The
+// main thread follows the voice's position to know what was heard; it writes only the
+// part of the ring the voice has passed.
+constexpr std::uint32_t kRingFrames = 2 * 44100;
 constexpr std::uint32_t kFillSectors = 16;  // per disc read
 
-struct Ring {
-    std::vector<std::int16_t> samples = std::vector<std::int16_t>(kRingFrames * 2);
-    std::atomic<std::uint64_t> write{0};
-    std::atomic<std::uint64_t> read{0};
-    std::atomic<std::uint64_t> discardTo{0};
+struct Stream {
+    std::vector<std::int16_t> samples = std::vector<std::int16_t>(std::size_t(kRingFrames) * 2);
+    Voice voice;
+    std::uint64_t write = 0;     // frames written since the start
+    std::uint64_t consumed = 0;  // frames the voice has passed
+    std::uint32_t lastPosition = 0;
+    DirectSound* output = nullptr;  // the device whose mixer plays the voice
+    bool pulledByTests = false;     // tests pull the voice themselves
+
+    Stream() {
+        voice.data = reinterpret_cast<const std::uint8_t*>(samples.data());
+        voice.frames = kRingFrames;
+        voice.channels = 2;
+        voice.bits = 16;
+        voice.frequency = 44100;
+        voice.looping = true;
+    }
 };
 
-Ring& GetRing() {
-    static Ring* ring = new Ring;  // the sound output may pull while statics are destroyed
-    return *ring;
+Stream& GetStream() {
+    static Stream* stream = new Stream;  // the mixer may read it while statics are destroyed
+    return *stream;
+}
+
+// Puts the voice into the mixer of the sound device that has the output, if any. True
+// when something will consume the stream.
+bool AttachStream() {
+    Stream& stream = GetStream();
+    if (stream.pulledByTests) return true;
+    DirectSound* holder = DirectSound::Holder();
+    if (holder != stream.output) {
+        if (stream.output)
+            stream.output->GetMixer().Remove(&stream.voice, stream.output->Threaded());
+        stream.output = nullptr;
+        stream.voice.playing = false;
+        if (holder && holder->GetMixer().Add(&stream.voice)) stream.output = holder;
+    }
+    return stream.output != nullptr;
+}
+
+// Counts the frames the voice passed since the last look.
+void TrackStream() {
+    Stream& stream = GetStream();
+    if (stream.voice.seek.load(std::memory_order_acquire) >= 0) return;  // not moved there yet
+    const std::uint32_t position = stream.voice.position.load(std::memory_order_relaxed);
+    stream.consumed += (position + kRingFrames - stream.lastPosition) % kRingFrames;
+    stream.lastPosition = position;
+}
+
+// The voice starts over where the next frames will be written.
+void RestartStream() {
+    Stream& stream = GetStream();
+    stream.voice.playing.store(false, std::memory_order_release);
+    stream.lastPosition = static_cast<std::uint32_t>(stream.write % kRingFrames);
+    stream.consumed = stream.write;
+    stream.voice.seek.store(stream.lastPosition, std::memory_order_release);
 }
 
 struct Play {
@@ -61,7 +110,6 @@ struct Device {
 struct State {
     std::unique_ptr<Device> device;
     MCIDEVICEID lastId = 0;
-    bool pulled = false;
 };
 
 State& GetState() {
@@ -77,8 +125,9 @@ void Notify(const Device& device, HWND window, WPARAM how) {
 std::uint32_t Heard(const Play& play) {
     std::uint64_t sectors;
     if (play.pulled) {
-        const std::uint64_t read = GetRing().read.load(std::memory_order_acquire);
-        sectors = read > play.startFrame ? (read - play.startFrame) / kSamplesPerSector : 0;
+        TrackStream();
+        const std::uint64_t consumed = GetStream().consumed;
+        sectors = consumed > play.startFrame ? (consumed - play.startFrame) / kSamplesPerSector : 0;
     } else {
         sectors = std::uint64_t(MillisecondClock() - play.startClock) * kSectorsPerSecond / 1000;
     }
@@ -92,35 +141,40 @@ std::uint32_t CurrentAddress(const Device& device) {
 // Ends the play under way: `how` goes to the window waiting for it.
 void EndPlay(Device& device, WPARAM how) {
     if (!device.play.active) return;
+    if (device.play.pulled && GetStream().output) GetStream().output->CatchUp();  // heard up to now
     device.position = CurrentAddress(device);
-    Ring& ring = GetRing();
-    ring.discardTo.store(ring.write.load(std::memory_order_relaxed), std::memory_order_release);
+    if (device.play.pulled) GetStream().voice.playing.store(false, std::memory_order_release);
     const HWND window = device.play.notify;
     device.play = Play{};
     Notify(device, window, how);
 }
 
+// Writes the play's coming sectors into the part of the ring the voice has passed, and
+// silence after the play's end, which the voice may reach before the end is noticed.
 void Fill(Device& device) {
     Play& play = device.play;
-    Ring& ring = GetRing();
+    if (!play.pulled) return;
+    Stream& stream = GetStream();
+    TrackStream();
     std::int16_t chunk[kFillSectors * kSamplesPerSector * 2];
-    while (play.readNext < play.to) {
-        const std::uint64_t write = ring.write.load(std::memory_order_relaxed);
-        const std::uint64_t read = std::max(ring.read.load(std::memory_order_acquire),
-                                            ring.discardTo.load(std::memory_order_relaxed));
-        const std::uint64_t space = kRingFrames - (write - read);
-        const std::uint32_t sectors = std::min<std::uint64_t>(
-            {kFillSectors, space / kSamplesPerSector, play.to - play.readNext});
+    for (;;) {
+        const std::uint64_t space = kRingFrames - (stream.write - stream.consumed);
+        const std::uint32_t sectors = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(kFillSectors, space / kSamplesPerSector));
         if (sectors == 0) return;
-        device.disc->ReadAudio(play.readNext, sectors, chunk);
+        const std::uint32_t fromDisc =
+            std::min(sectors, play.to - std::min(play.readNext, play.to));
+        if (fromDisc) device.disc->ReadAudio(play.readNext, fromDisc, chunk);
+        std::fill(chunk + std::size_t(fromDisc) * kSamplesPerSector * 2,
+                  chunk + std::size_t(sectors) * kSamplesPerSector * 2, std::int16_t{0});
         const std::size_t frames = std::size_t(sectors) * kSamplesPerSector;
         for (std::size_t f = 0; f < frames; ++f) {
-            const std::size_t at = ((write + f) % kRingFrames) * 2;
-            ring.samples[at] = chunk[f * 2];
-            ring.samples[at + 1] = chunk[f * 2 + 1];
+            const std::size_t at = std::size_t((stream.write + f) % kRingFrames) * 2;
+            stream.samples[at] = chunk[f * 2];
+            stream.samples[at + 1] = chunk[f * 2 + 1];
         }
-        ring.write.store(write + frames, std::memory_order_release);
-        play.readNext += sectors;
+        stream.write += frames;
+        play.readNext += fromDisc;
     }
 }
 
@@ -261,13 +315,19 @@ MCIERROR StartPlay(Device& device, DWORD_PTR flags, const MCI_PLAY_PARMS* parms)
     }
     Play& play = device.play;
     play.active = true;
-    play.pulled = GetState().pulled;
+    play.pulled = AttachStream();
     play.from = play.readNext = from;
     play.to = to;
     play.notify = window;
-    play.startFrame = GetRing().write.load(std::memory_order_relaxed);
     play.startClock = MillisecondClock();
-    Fill(device);
+    if (play.pulled) {
+        if (GetStream().output)
+            GetStream().output->CatchUp();  // what was due before plays without it
+        RestartStream();
+        play.startFrame = GetStream().write;
+        Fill(device);
+        GetStream().voice.playing.store(true, std::memory_order_release);
+    }
     return 0;
 }
 
@@ -356,6 +416,18 @@ void PollCdAudio() {
     State& state = GetState();
     if (!state.device || !state.device->play.active) return;
     Device& device = *state.device;
+    Stream& stream = GetStream();
+    if (device.play.pulled && !stream.pulledByTests) {
+        if (!stream.output || DirectSound::Holder() != stream.output) {
+            // The sound device went away under the play: the clock times the rest.
+            device.play.startClock =
+                MillisecondClock() - Heard(device.play) * 1000 / kSectorsPerSecond;
+            device.play.pulled = false;
+            stream.output = nullptr;
+        } else {
+            stream.output->CatchUp();  // the null and capture sinks make what is due
+        }
+    }
     if (Heard(device.play) >= device.play.to - device.play.from) {
         EndPlay(device, MCI_NOTIFY_SUCCESSFUL);
         return;
@@ -363,22 +435,26 @@ void PollCdAudio() {
     Fill(device);
 }
 
-void SetCdAudioPulled(bool pulled) { GetState().pulled = pulled; }
+void CdAudioOutputClosing(const void* device) {
+    Stream& stream = GetStream();
+    if (stream.output == device) stream.output = nullptr;
+}
+
+void SetCdAudioPulled(bool pulled) { GetStream().pulledByTests = pulled; }
 
 void PullCdAudio(std::int16_t* samples, std::size_t frames) {
-    Ring& ring = GetRing();
-    std::uint64_t read = ring.read.load(std::memory_order_relaxed);
-    const std::uint64_t discard = ring.discardTo.load(std::memory_order_acquire);
-    if (discard > read) read = discard;
-    const std::uint64_t available = ring.write.load(std::memory_order_acquire) - read;
-    const std::size_t taken = static_cast<std::size_t>(std::min<std::uint64_t>(available, frames));
-    for (std::size_t f = 0; f < taken; ++f) {
-        const std::size_t at = ((read + f) % kRingFrames) * 2;
-        samples[f * 2] = ring.samples[at];
-        samples[f * 2 + 1] = ring.samples[at + 1];
+    Voice& voice = GetStream().voice;
+    const auto* ring = reinterpret_cast<const std::int16_t*>(voice.data);
+    const std::int64_t seek = voice.seek.exchange(-1);
+    if (seek >= 0) voice.position = static_cast<std::uint32_t>(seek);
+    std::uint32_t position = voice.position;
+    const bool playing = voice.playing;
+    for (std::size_t f = 0; f < frames; ++f) {
+        samples[f * 2] = playing ? ring[std::size_t(position) * 2] : 0;
+        samples[f * 2 + 1] = playing ? ring[std::size_t(position) * 2 + 1] : 0;
+        if (playing) position = (position + 1) % voice.frames;
     }
-    std::memset(samples + taken * 2, 0, (frames - taken) * 2 * sizeof(std::int16_t));
-    ring.read.store(read + taken, std::memory_order_release);
+    voice.position = position;
 }
 
 }  // namespace vorn::platform

@@ -1,7 +1,11 @@
 // The CD audio device through mciSendCommand: the table of contents in each time
 // format, plays timed by the clock or by the sound output's pulls, how each play ends,
 // and the refusals.
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/dsound/dsound.h"
+#include "platform/ole/com.h"
 
 #include "cd_fixture.h"
 
@@ -142,6 +146,43 @@ TEST_F(MciCdTest, PulledAudioIsTheTracksSamplesAndMovesThePosition) {
     std::int16_t after[64];
     vorn::platform::PullCdAudio(after, 32);
     EXPECT_TRUE(std::all_of(after, after + 64, [](std::int16_t v) { return v == 0; }));
+}
+
+TEST_F(MciCdTest, SoundOutputRecordsTheTrackAtItsTime) {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    vorn::testing::UseAudioOutput(vorn::testing::AudioOutput::kCapture);
+    LPDIRECTSOUND sound = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DirectSound, nullptr, CLSCTX_ALL, IID_IDirectSound,
+                               reinterpret_cast<LPVOID*>(&sound)),
+              S_OK);
+    ASSERT_EQ(sound->Initialize(nullptr), DS_OK);
+    OpenImage(MCI_FORMAT_TMSF);
+    Advance(300);
+    vorn::testing::PumpAudio();
+    vorn::testing::TakeCapturedAudio();
+
+    ASSERT_EQ(Play(Tmsf(2, 0), Tmsf(3, 0)), 0u);
+    Advance(1000);
+    EXPECT_EQ(Status(MCI_STATUS_POSITION), Tmsf(2, 75));
+    const auto tone = discgen::TrackTone(2);
+    auto heard = vorn::testing::TakeCapturedAudio();
+    ASSERT_EQ(heard.Frames(), 44100u);
+    Advance(Ms(m_disc.lengths[1]) - 1000 + 200);
+    EXPECT_EQ(m_notes, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    const auto rest = vorn::testing::TakeCapturedAudio();
+    heard.bytes.insert(heard.bytes.end(), rest.bytes.begin(), rest.bytes.end());
+    const std::size_t frames = tone.size() / 2;
+    ASSERT_GE(heard.Frames(), frames + 44100 / 10);
+    int worst = 0;
+    for (std::size_t f = 0; f < heard.Frames(); ++f)
+        for (int c = 0; c < 2; ++c) {
+            const int expected = f < frames ? tone[f * 2 + c] : 0;  // then silence
+            worst = std::max(worst, std::abs(heard.Sample(f, c) - expected));
+        }
+    EXPECT_LE(worst, 1);
+    sound->Release();
+    vorn::testing::UseAudioOutput(vorn::testing::AudioOutput::kProgramOptions);
+    CoUninitialize();
 }
 
 TEST_F(MciCdTest, RefusesWhatItCannotDo) {
