@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/joystick/joystick_internal.h"
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 #include "platform/text/sjis.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/mci/cd_audio.h"
 #include "platform/mci/disc.h"
 #include "platform/mci/mci.h"
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 #include "platform/user/user.h"
 
 namespace vorn::platform {

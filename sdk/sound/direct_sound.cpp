@@ -3,6 +3,7 @@
 #include "sdk/sound/direct_sound.h"
 
 #include "sdk/display/display_state.h"
+#include "sdk/frame/com_startup.h"
 #include "sdk/frame/error_log.h"
 #include "sdk/sound/sound.h"
 
