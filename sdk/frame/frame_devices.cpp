@@ -65,6 +65,10 @@ bool StartKeyboard(CGameFrame& frame) {
 
 void ShowPauseScreen(CGameFrame& frame) { frame.GetDirectDraw()->ShowPauseScreen(); }
 
+void PauseCDAudio(CGameFrame& frame) { frame.GetCDDA()->Pause(); }
+
+void ResumeCDAudio(CGameFrame& frame) { frame.GetCDDA()->Resume(); }
+
 void PauseTimers(CGameFrame&) { CTimer::PauseAll(); }
 
 void ResumeTimers(CGameFrame&) { CTimer::ResumeAll(); }
@@ -91,6 +95,14 @@ constexpr FrameDevice kFrameDevices[] = {
     {.name = "keyboard",
      .start = {StartKeyboard, 20},
      .terminate = {Terminate<&CGameFrame::GetKeyInput>, 60}},
+    {.name = "CD audio",
+     .start = {StartOptional<&CGameFrame::GetCDDA>, 30},
+     .pause = {PauseCDAudio, 30},
+     .resume = {ResumeCDAudio, 10},
+     .terminate = {Terminate<&CGameFrame::GetCDDA>, 50}},
+    {.name = "joystick",
+     .start = {StartOptional<&CGameFrame::GetJoyStick>, 50},
+     .terminate = {Terminate<&CGameFrame::GetJoyStick>, 30}},
     {.name = "timers", .pause = {PauseTimers, 40}, .resume = {ResumeTimers, 40}},
 };
 

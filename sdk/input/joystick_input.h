@@ -45,3 +45,6 @@ private:
     UINT m_uUp = 0;     // y below it presses up
     UINT m_uDown = 0;   // y above it presses down
 };
+
+// The frame's joystick; defined with the frame.
+CJoystickInput* GetJoyStick();

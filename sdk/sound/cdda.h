@@ -103,3 +103,6 @@ private:
     int m_nPauseCount = 0;
     bool m_bPlaying = false;
 };
+
+// The frame's CD audio; defined with the frame.
+CCDDA* GetCDDA();
