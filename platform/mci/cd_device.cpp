@@ -30,6 +30,7 @@ namespace {
 // part of the ring the voice has passed.
 constexpr std::uint32_t kRingFrames = 2 * 44100;
 constexpr std::uint32_t kFillSectors = 16;  // per disc read
+constexpr std::uint32_t kReadMargin = 2 * kSamplesPerSector;
 
 struct Stream {
     std::vector<std::int16_t> samples = std::vector<std::int16_t>(std::size_t(kRingFrames) * 2);
@@ -158,7 +159,9 @@ void Fill(Device& device) {
     TrackStream();
     std::int16_t chunk[kFillSectors * kSamplesPerSector * 2];
     for (;;) {
-        const std::uint64_t space = kRingFrames - (stream.write - stream.consumed);
+        // The mixer reads a little around the position it last stored: keep off it.
+        const std::uint64_t used = stream.write - stream.consumed + kReadMargin;
+        const std::uint64_t space = used < kRingFrames ? kRingFrames - used : 0;
         const std::uint32_t sectors = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(kFillSectors, space / kSamplesPerSector));
         if (sectors == 0) return;
