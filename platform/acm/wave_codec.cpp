@@ -221,20 +221,39 @@ bool PlainSampleFormat(const WAVEFORMATEX& f) {
     }
 }
 
+// Whether libsndfile takes the record (its checks of the fields, and of an extensible
+// record's sub-format): it opens a file of one silent block in that format.
+bool DecoderOpens(const FormatBytes& format) {
+    const std::vector<BYTE> block(AsFormat(format).nBlockAlign, 0);
+    VirtualWave file(format, block.data(), static_cast<DWORD>(block.size()));
+    SF_INFO info;
+    SNDFILE* sound = file.Open(&info);
+    if (!sound) return false;
+    const bool same = info.channels == AsFormat(format).nChannels;
+    sf_close(sound);
+    return same;
+}
+
 }  // namespace
 
 bool WaveCodecTakes(const WAVEFORMATEX& f) {
+    bool known = false;
     switch (f.wFormatTag) {
         case WAVE_FORMAT_IMA_ADPCM:
         case WAVE_FORMAT_ADPCM:
-            return WaveCodec::SamplesPerBlock(CopyFormat(f)) != 0;
+            known = WaveCodec::SamplesPerBlock(CopyFormat(f)) != 0;
+            break;
         case WAVE_FORMAT_GSM610:
-            return f.nChannels == 1 && f.nBlockAlign == 65;
+            known = f.nChannels == 1 && f.nBlockAlign == 65;
+            break;
         case WAVE_FORMAT_G721_ADPCM:
-            return true;
+            known = true;
+            break;
         default:
-            return PlainSampleFormat(f);
+            known = PlainSampleFormat(f);
+            break;
     }
+    return known && DecoderOpens(CopyFormat(f));
 }
 
 std::unique_ptr<Codec> MakeWaveCodec(const FormatBytes& source) {

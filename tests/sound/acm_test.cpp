@@ -311,6 +311,13 @@ TEST(Acm, RefusesFormatsNoCodecTakes) {
              f.nChannels = 2;
              f.nBlockAlign = 65;
          }},
+        {"extensible with an unknown sub-format",
+         [](WAVEFORMATEX& f) {
+             f.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+             f.wBitsPerSample = 16;
+             f.nBlockAlign = 2;
+             f.cbSize = 22;  // followed by zeros: no sub-format known
+         }},
         {"mp3 with no channels",
          [](WAVEFORMATEX& f) {
              f.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
@@ -320,10 +327,13 @@ TEST(Acm, RefusesFormatsNoCodecTakes) {
     BYTE data[64] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WAVEFORMATEX format = Pcm8Mono();
-        c.change(format);
+        struct {
+            WAVEFORMATEX format;
+            BYTE extra[32];
+        } record{Pcm8Mono(), {}};
+        c.change(record.format);
         CAcm acm;
-        EXPECT_EQ(acm.Open(&format, data, sizeof data), 1);
+        EXPECT_EQ(acm.Open(&record.format, data, sizeof data), 1);
         EXPECT_FALSE(acm.IsOpen());
     }
 }
