@@ -71,12 +71,12 @@ public:
                 const DWORD n = std::min(kFeedBytes, sourceBytes - fed);
                 if (mpg123_feed(decoder, source + fed, n) != MPG123_OK) break;
                 fed += n;
-            } else if (result == MPG123_NEW_FORMAT && !RecordsFormat(decoder)) {
+            } else if (result == MPG123_NEW_FORMAT && RecordsFormat(decoder)) {
+                continue;
+            } else if (result != MPG123_OK || capacity - written < frameBytes) {
+                // The end, data the decoder gave up on, frames of another format than
+                // the record's, or a full destination: keep what was decoded.
                 break;
-            } else if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
-                if (capacity - written < frameBytes) break;
-            } else {
-                break;  // the end, or data the decoder gave up on: keep what was decoded
             }
         }
         mpg123_delete(decoder);
