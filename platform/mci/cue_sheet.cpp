@@ -205,7 +205,8 @@ std::optional<DiscLayout> LayOutCueSheet(const CueSheet& sheet,
         for (; i < sheet.tracks.size() && sheet.tracks[i].file == fileIndex; ++i) {
             const CueTrack& track = sheet.tracks[i];
             const std::uint32_t first = track.index0.value_or(track.index1);
-            if (first < position) return refuse(track, "an index lies behind the one before it");
+            if (first < position || (previous && first < previous->index1))
+                return refuse(track, "an index lies behind the one before it");
             if (!stretch(previous ? *previous : track, first))
                 return refuse(track, "an index lies past the end of its file");
             if (previous) silence(previous->postgap);

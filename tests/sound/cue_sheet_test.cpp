@@ -90,6 +90,12 @@ TEST(CueSheetTest, IndexesTheFilesDoNotHoldAreRefused) {
     EXPECT_FALSE(LayOutCueSheet(*sheet, {{0, 75 * 2352}}));  // track 2 would be empty
     EXPECT_FALSE(LayOutCueSheet(*sheet, {{0, 10 * 2352}}));
     EXPECT_FALSE(LayOutCueSheet(*sheet, {}));
+    // A track that begins before the INDEX 01 of the one before it in the same file.
+    const auto behind = ParseCueSheet(
+        "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:00\n"
+        "INDEX 01 00:01:00\nTRACK 02 AUDIO\nINDEX 01 00:00:30\n");
+    ASSERT_TRUE(behind);
+    EXPECT_FALSE(LayOutCueSheet(*behind, {{0, 300 * 2352}}));
 }
 
 }  // namespace
