@@ -103,8 +103,14 @@ bool ReadDibLayout(const BITMAPINFO& info, UINT colorUse, const XrgbPalette& dcP
         !DibRowReaderFor(h.biBitCount))
         return false;
     const bool bitfields = h.biCompression == BI_BITFIELDS;
-    if (h.biCompression != BI_RGB && !(bitfields && (h.biBitCount == 16 || h.biBitCount == 32)))
+    const bool runLength = (h.biCompression == BI_RLE8 && h.biBitCount == 8) ||
+                           (h.biCompression == BI_RLE4 && h.biBitCount == 4);
+    if (runLength && (h.biHeight < 0 || h.biSizeImage == 0)) return false;
+    if (h.biCompression != BI_RGB && !runLength &&
+        !(bitfields && (h.biBitCount == 16 || h.biBitCount == 32)))
         return false;
+    layout->compression = h.biCompression;
+    layout->compressedBytes = runLength ? h.biSizeImage : 0;
     layout->width = h.biWidth;
     layout->height = h.biHeight > 0 ? h.biHeight : -h.biHeight;
     layout->bottomUp = h.biHeight > 0;
