@@ -2,6 +2,7 @@
 #include "display/dib_info.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,11 +56,17 @@ bool ReadDibInfo(const BYTE* info, std::size_t available, DibInfo* out) {
     return true;
 }
 
-UINT WholeRows(const BITMAPINFOHEADER& header, std::size_t bytes) {
+UINT RowsToDraw(DibInfo* info, std::size_t bytes) {
+    BITMAPINFOHEADER& header = info->header;
+    const std::size_t height =
+        static_cast<std::size_t>(std::abs(static_cast<long long>(header.biHeight)));
+    if (header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4) {
+        if (header.biSizeImage == 0 || header.biSizeImage > bytes)
+            header.biSizeImage = static_cast<DWORD>(std::min<std::size_t>(bytes, UINT32_MAX));
+        return bytes != 0 ? static_cast<UINT>(std::min<std::size_t>(height, UINT32_MAX)) : 0;
+    }
     if (header.biWidth <= 0 || header.biBitCount == 0 || header.biBitCount > 32) return 0;
     const std::size_t stride =
         (static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-    const std::size_t height =
-        static_cast<std::size_t>(std::abs(static_cast<long long>(header.biHeight)));
     return static_cast<UINT>(std::min(bytes / stride, height));
 }

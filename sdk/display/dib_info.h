@@ -23,6 +23,8 @@ struct DibInfo {
 // table. Bytes that are not there read as 0. False when not even the header is there.
 bool ReadDibInfo(const BYTE* info, std::size_t available, DibInfo* out);
 
-// How many whole rows of the bitmap `bytes` bytes of pixel data hold, at most the
-// bitmap's height; 0 for a header without a usable size or bit count.
-UINT WholeRows(const BITMAPINFOHEADER& header, std::size_t bytes);
+// Fits the description to the `bytes` bytes of pixel data that really exist and
+// returns how many rows to draw from them: the whole rows they hold, at most the
+// bitmap's height (0 for a header without a usable size or bit count); for a
+// run-length stream all rows, its size cut to the bytes there are.
+UINT RowsToDraw(DibInfo* info, std::size_t bytes);

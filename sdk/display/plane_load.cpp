@@ -64,16 +64,6 @@ void BuildPaletteTable(const DibInfo& info, int most, PALETTEENTRY* table) {
     }
 }
 
-// Points the description at the pixel data of `available` bytes: how many rows of it
-// to draw, and for a run-length stream its size, never more than is there.
-UINT RowsToDraw(DibInfo& info, std::size_t available) {
-    BITMAPINFOHEADER& h = info.header;
-    if (h.biCompression != BI_RLE8 && h.biCompression != BI_RLE4) return WholeRows(h, available);
-    if (h.biSizeImage == 0 || h.biSizeImage > available)
-        h.biSizeImage = static_cast<DWORD>(available);
-    return available != 0 && h.biHeight > 0 ? static_cast<UINT>(h.biHeight) : 0;
-}
-
 }  // namespace
 
 int CPlane::LoadBitmapFile(const std::string& fileName, bool paletteWanted) {
@@ -154,7 +144,7 @@ int CPlane::LoadBitmapImage(const BYTE* content, DWORD size, bool paletteWanted)
     // Only the rows that the file really holds are drawn: a bitmap cut short keeps
     // what arrived (its bottom rows, for the usual bottom-up order).
     const DWORD offset = ReadLittleEndian(content, 10, 4);
-    const UINT rows = offset < size ? RowsToDraw(info, size - offset) : 0;
+    const UINT rows = offset < size ? RowsToDraw(&info, size - offset) : 0;
     const BYTE* pixels = rows != 0 ? content + offset : content;
     if (SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, rows, pixels, info.Get(),
                           DIB_RGB_COLORS) == 0) {
