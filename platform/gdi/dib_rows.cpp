@@ -71,6 +71,11 @@ void Read24(const DibLayout&, const std::uint8_t* row, int x, int count, std::ui
 
 void ReadMasked32(const DibLayout& l, const std::uint8_t* row, int x, int count,
                   std::uint32_t* out) {
+    if (l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF) {
+        // The usual layout (every decoded picture is drawn in it) is already 0x00RRGGBB.
+        for (int i = 0; i < count; ++i) out[i] = Load32(row + 4 * (x + i)) & 0xFFFFFF;
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const std::uint32_t v = Load32(row + 4 * (x + i));
         out[i] = (Channel(v, l, 0) << 16) | (Channel(v, l, 1) << 8) | Channel(v, l, 2);
