@@ -1,13 +1,14 @@
-// Picture objects decoded by the host's image library: OleLoadPicture and IPicture.
+// Picture objects decoded by the host's image libraries (SDL2_image, and giflib for
+// GIF): OleLoadPicture and IPicture.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/ole/gif_decoder.h"
 #include "platform/ole/memory_stream.h"
 #include "platform/ole/picture.h"
 #include "platform/ole/picture_probe.h"
@@ -26,10 +27,9 @@ SDL_Surface* Decode(vorn::platform::PictureFormat format, SDL_RWops* source) {
             return IMG_LoadPNG_RW(source);
         case PictureFormat::kJpeg:
             return IMG_LoadJPG_RW(source);
-        case PictureFormat::kGif:
-            return IMG_LoadGIF_RW(source);
         case PictureFormat::kTga:
             return IMG_LoadTGA_RW(source);
+        case PictureFormat::kGif:  // decoded by giflib
         case PictureFormat::kNone:
             break;
     }
@@ -108,29 +108,16 @@ private:
     std::vector<DWORD> pixels_;  // top-down rows of 0x00RRGGBB, transparency blended onto black
 };
 
-// Where each stored row of an interlaced GIF belongs: four passes over the rows,
-// every eighth from 0, every eighth from 4, every fourth from 2, every second from 1.
-std::vector<int> InterlacedRows(int height) {
-    std::vector<int> rows;
-    for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int row = first; row < height; row += step) rows.push_back(row);
-    return rows;
-}
-
 // Decodes the bytes into rows of 0x00RRGGBB, or returns false.
 bool DecodePixels(const BYTE* data, std::size_t size, int* width, int* height,
                   std::vector<DWORD>* pixels) {
     const vorn::platform::PictureHeader header = vorn::platform::ProbePicture(data, size);
     if (header.format == vorn::platform::PictureFormat::kNone) return false;
-    // SDL_image puts the rows of interlaced GIFs up to 4 rows high in the wrong places
-    // (and loses some): it is given the image as if stored in order, and the rows are
-    // put in their places here.
-    std::vector<BYTE> deinterlaced;
-    if (header.interlaced != 0) {
-        deinterlaced.assign(data, data + size);
-        deinterlaced[header.interlaced] &= ~0x40;
-        data = deinterlaced.data();
-    }
+    // SDL_image's GIF reader corrupts its memory on some damaged image data and puts
+    // the rows of interlaced images up to 4 rows high in the wrong places: GIFs go to
+    // giflib.
+    if (header.format == vorn::platform::PictureFormat::kGif)
+        return vorn::platform::DecodeGif(data, size, width, height, pixels);
     SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (source == nullptr) return false;
     SDL_Surface* decoded = Decode(header.format, source);
@@ -142,16 +129,13 @@ bool DecodePixels(const BYTE* data, std::size_t size, int* width, int* height,
     *width = argb->w;
     *height = argb->h;
     pixels->resize(static_cast<std::size_t>(argb->w) * argb->h);
-    const std::vector<int> rows =
-        header.interlaced != 0 ? InterlacedRows(argb->h) : std::vector<int>{};
     // SDL_image hands CMYK and YCCK JPEGs over with red and blue exchanged.
     const int redShift =
         header.format == vorn::platform::PictureFormat::kJpeg && header.components == 4 ? 0 : 16;
     for (int row = 0; row < argb->h; ++row) {
         const auto* in = reinterpret_cast<const Uint32*>(
             static_cast<const BYTE*>(argb->pixels) + static_cast<std::size_t>(row) * argb->pitch);
-        const int to = rows.empty() ? row : rows[static_cast<std::size_t>(row)];
-        DWORD* out = pixels->data() + static_cast<std::size_t>(to) * argb->w;
+        DWORD* out = pixels->data() + static_cast<std::size_t>(row) * argb->w;
         for (int column = 0; column < argb->w; ++column) {
             const Uint32 pixel = in[column];
             const Uint32 alpha = pixel >> 24;

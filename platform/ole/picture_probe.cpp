@@ -87,11 +87,8 @@ PictureHeader ProbeGif(const BYTE* data, std::size_t size) {
         const BYTE block = data[at];
         if (block == 0x2C) {  // image descriptor
             if (at + 10 > size) return {};
-            PictureHeader header = Sized(PictureFormat::kGif, LittleEndian16(data + at + 5),
-                                         LittleEndian16(data + at + 7));
-            constexpr BYTE kInterlaced = 0x40;
-            if (data[at + 9] & kInterlaced) header.interlaced = at + 9;
-            return header;
+            return Sized(PictureFormat::kGif, LittleEndian16(data + at + 5),
+                         LittleEndian16(data + at + 7));
         }
         if (block != 0x21 || at + 2 > size) return {};  // only extensions may come first
         at += 2;

@@ -15,8 +15,7 @@ struct PictureHeader {
     PictureFormat format = PictureFormat::kNone;
     int width = 0;
     int height = 0;
-    int components = 0;          // of a JPEG: 1 grey, 3 colour, 4 CMYK or YCCK
-    std::size_t interlaced = 0;  // of an interlaced GIF: where its image's flags are
+    int components = 0;  // of a JPEG: 1 grey, 3 colour, 4 CMYK or YCCK
 };
 
 // The largest picture the decoder takes, in pixels (64 MiB of 32-bit pixels).
