@@ -39,8 +39,9 @@ std::vector<int> StoredRowOrder(int height, bool interlaced) {
     return rows;
 }
 
-// The transparent colour index given by a graphic control extension, or -1.
-int SkipExtension(GifFileType* gif, int transparent) {
+// Reads an extension with its sub-blocks; the transparent colour index that a graphic
+// control extension gives, else `transparent` unchanged.
+int ReadExtension(GifFileType* gif, int transparent) {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return transparent;
@@ -95,7 +96,7 @@ bool DecodeGif(const BYTE* data, std::size_t size, int* width, int* height,
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) break;
         switch (record) {
             case EXTENSION_RECORD_TYPE:
-                transparent = SkipExtension(gif, transparent);
+                transparent = ReadExtension(gif, transparent);
                 break;
             case IMAGE_DESC_RECORD_TYPE:
                 decoded = DecodeImage(gif, transparent, width, height, pixels);
