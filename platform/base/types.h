@@ -45,6 +45,7 @@ using LPLONG = LONG*;
 #endif
 
 // Handles are opaque pointers; each kind is a distinct type so that they do not mix.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a type name cannot be parenthesised
 #define VORN_DECLARE_HANDLE(name) \
     struct name##__;              \
     using name = name##__*
