@@ -1,6 +1,6 @@
 # Installs vornSDK as a package games build on: the public headers, the libraries
 # vornsdk and vornsdk_main, the vornpack tool, a CMake package (find_package(vornsdk)
-# gives vornsdk::vornsdk and vornsdk::main) and a pkg-config file. The host libraries
+# gives vornsdk::vornsdk, vornsdk::main and vornsdk::shift_jis) and a pkg-config file. The host libraries
 # are linked privately: a game gets their link lines, never their headers.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -13,7 +13,7 @@ foreach(header IN LISTS VORN_PUBLIC_HEADERS)
   install(FILES ${header} DESTINATION ${VORN_INSTALL_INCLUDEDIR}/${header_dir})
 endforeach()
 
-install(TARGETS vornsdk vornsdk_main EXPORT vornsdkTargets
+install(TARGETS vornsdk vornsdk_main vornsdk_shift_jis EXPORT vornsdkTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET vornpack)
   install(TARGETS vornpack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -8,7 +8,7 @@ packages=(
   libfluidsynth-dev libmpg123-dev libsndfile1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool imagemagick
 )
 missing=()

@@ -25,10 +25,14 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 read -r -a cflags <<<"$(pkg-config --cflags vornsdk)"
 read -r -a libs <<<"$(pkg-config --libs vornsdk)"
+read -r -a shift_jis <<<"$(pkg-config --variable=shift_jis_cflags vornsdk)"
 
-# Every installed header, all in one file, with only the package's flags.
-find "$prefix/include" -name '*.h' -printf '#include "%P"\n' | sed 's|"vornsdk/|"|' \
-    >"$work/all_headers.cpp"
+# Every installed header, all in one file, with only the package's flags (which leave
+# every standard header usable).
+{
+    echo '#include <chrono>'
+    find "$prefix/include" -name '*.h' -printf '#include "%P"\n' | sed 's|"vornsdk/|"|'
+} >"$work/all_headers.cpp"
 "$cxx" -std=c++20 -fsyntax-only "${cflags[@]}" "$work/all_headers.cpp" ||
     fail "the installed headers do not compile on their own"
 if grep -rlE '#include *[<"](SDL|ft2build|fontconfig)' "$prefix/include"; then
@@ -62,7 +66,8 @@ cmake --build "$work/cmake-game" >/dev/null
 run_game "$work/cmake-game/first_game"
 
 mkdir -p "$work/pc-game"
-"$cxx" -std=c++20 "$here/game/main.cpp" "${cflags[@]}" "${libs[@]}" -o "$work/pc-game/first_game"
+"$cxx" -std=c++20 "$here/game/main.cpp" "${cflags[@]}" "${shift_jis[@]}" "${libs[@]}" \
+    -o "$work/pc-game/first_game"
 run_game "$work/pc-game/first_game"
 
 # As a subproject the sources configure from the game's own folder, the project's
