@@ -14,7 +14,8 @@
 #   asan     every test under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     every test but the end-to-end ones under ThreadSanitizer
 #
-#   ./test.sh [STAGE...]   runs only the stages named (fuzz needs the clang stage's build)
+#   ./test.sh [STAGE...]   runs only the stages named (package needs the build stage's
+#                          build, fuzz the clang stage's)
 set -euo pipefail
 cd "$(dirname "$0")"
 all_stages=(format build package clang tidy fuzz asan tsan)
