@@ -9,7 +9,7 @@ packages=(
   libcdio-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool imagemagick
   sox libsox-fmt-all lame
 )

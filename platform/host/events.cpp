@@ -31,7 +31,7 @@ std::vector<std::function<void()>> g_tasks;
 
 WPARAM VirtualKey(const SDL_Keysym& key) {
     const SDL_Keycode code = key.sym;
-    if (code >= 'a' && code <= 'z') return static_cast<WPARAM>(code - 'a' + 'A');
+    if (code >= 'a' && code <= 'z') return static_cast<WPARAM>(code) - 'a' + 'A';
     if (code >= '0' && code <= '9') return static_cast<WPARAM>(code);
     if (code >= SDLK_F1 && code <= SDLK_F12) return VK_F1 + static_cast<WPARAM>(code - SDLK_F1);
     if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (code - SDLK_KP_1);

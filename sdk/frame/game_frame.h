@@ -59,7 +59,7 @@ public:
     int SetCaption(const char* text);
 
     // A modal message box over the game.
-    void MsgBox(std::string caption, std::string text);
+    void MsgBox(const std::string& caption, const std::string& text);
 
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
