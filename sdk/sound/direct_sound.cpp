@@ -2,7 +2,7 @@
 // restore of lost sound effects when the application becomes active.
 #include "sdk/sound/direct_sound.h"
 
-#include "sdk/display/display_state.h"
+#include "sdk/frame/com_startup.h"
 #include "sdk/frame/error_log.h"
 #include "sdk/sound/sound.h"
 
