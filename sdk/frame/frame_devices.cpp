@@ -66,6 +66,10 @@ bool StartKeyboard(CGameFrame& frame) {
 
 void ShowPauseScreen(CGameFrame& frame) { frame.GetDirectDraw()->ShowPauseScreen(); }
 
+bool StartSound(CGameFrame& frame) { return StartOptional<&CGameFrame::GetDirectSound>(frame); }
+
+void TerminateSound(CGameFrame& frame) { frame.GetDirectSound()->Terminate(); }
+
 void PauseSounds(CGameFrame&) { CSound::PauseAll(); }
 
 void ResumeSounds(CGameFrame&) { CSound::ResumeAll(); }
@@ -97,8 +101,8 @@ constexpr FrameDevice kFrameDevices[] = {
      .start = {StartKeyboard, 20},
      .terminate = {Terminate<&CGameFrame::GetKeyInput>, 60}},
     {.name = "sound device",
-     .start = {StartOptional<&CGameFrame::GetDirectSound>, 40},
-     .terminate = {Terminate<&CGameFrame::GetDirectSound>, 40}},
+     .start = {StartSound, 40},
+     .terminate = {TerminateSound, 40}},
     {.name = "sound effects", .pause = {PauseSounds, 10}, .resume = {ResumeSounds, 20}},
     {.name = "timers", .pause = {PauseTimers, 40}, .resume = {ResumeTimers, 40}},
 };
