@@ -57,6 +57,10 @@ void SetCaptureRecorder(CaptureRecorder recorder);
 // A new sink of the current choice (kNoDevice: one that never opens).
 std::unique_ptr<AudioSink> MakeAudioSink();
 
+// Makes the frames due of an open null or capture sink: the event pump calls it, so that
+// a recording keeps up with time even while no sound is touched.
+void PullAudioSink();
+
 // A host audio device went away: every sound buffer is lost. Set by the event pump.
 void AudioDeviceLost();
 

@@ -215,6 +215,7 @@ void PumpEvents() {
         SetAppActive(!g_focused.empty());
     }
     CheckDeadlines();
+    PullAudioSink();
 }
 
 const std::uint8_t* KeyboardState() { return g_keys; }
