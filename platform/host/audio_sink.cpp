@@ -126,7 +126,8 @@ public:
             const std::size_t bytes = static_cast<std::size_t>(n) * frameBytes;
             m_writer.Write(m_scratch.data(), bytes);
             if (m_recordForTests) {
-                if (CaptureRecorder recorder = g_recorder.load()) recorder(m_format, m_scratch.data(), bytes);
+                if (CaptureRecorder recorder = g_recorder.load())
+                    recorder(m_format, m_scratch.data(), bytes);
             }
             pending -= static_cast<std::uint64_t>(n);
             m_made += static_cast<std::uint64_t>(n);

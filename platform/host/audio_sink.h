@@ -16,9 +16,9 @@
 namespace vorn::host {
 
 struct AudioFormat {
-    int rate = 44100;   // frames per second
-    int channels = 2;   // 1 or 2, interleaved
-    int bits = 16;      // 8 (unsigned) or 16 (signed, native order)
+    int rate = 44100;  // frames per second
+    int channels = 2;  // 1 or 2, interleaved
+    int bits = 16;     // 8 (unsigned) or 16 (signed, native order)
     int FrameBytes() const { return channels * bits / 8; }
     bool operator==(const AudioFormat&) const = default;
 };

@@ -100,9 +100,7 @@ constexpr FrameDevice kFrameDevices[] = {
     {.name = "keyboard",
      .start = {StartKeyboard, 20},
      .terminate = {Terminate<&CGameFrame::GetKeyInput>, 60}},
-    {.name = "sound device",
-     .start = {StartSound, 40},
-     .terminate = {TerminateSound, 40}},
+    {.name = "sound device", .start = {StartSound, 40}, .terminate = {TerminateSound, 40}},
     {.name = "sound effects", .pause = {PauseSounds, 10}, .resume = {ResumeSounds, 20}},
     {.name = "timers", .pause = {PauseTimers, 40}, .resume = {ResumeTimers, 40}},
 };
