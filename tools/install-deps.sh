@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick
+  sox libsox-fmt-all lame
 )
 missing=()
 for p in "${packages[@]}"; do
