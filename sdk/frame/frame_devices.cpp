@@ -19,7 +19,7 @@ namespace {
 constexpr char kDirectXHint[] = "DirectX3以降が正常にセットアップされていないのでは？";
 
 // What one device step does with one device, and the device's place in that step: a
-// step runs its actions by ascending place. No action (place 0): the device takes no part.
+// step runs its actions by ascending place. Place 0: the device takes no part.
 template <typename Action>
 struct Step {
     Action action = nullptr;
@@ -113,9 +113,7 @@ constexpr auto InStepOrder(Step<Action> FrameDevice::*step) {
     std::array<const FrameDevice*, kDeviceCount> order{};
     std::size_t count = 0;
     for (const FrameDevice& device : kFrameDevices)
-        // By place, not by action: GCC does not take a template's address as a constant
-        // under -fsanitize=undefined. Every action has a place above 0.
-        if ((device.*step).place > 0) order[count++] = &device;
+        if ((device.*step).place != 0) order[count++] = &device;
     std::sort(order.begin(), order.begin() + count,
               [step](const FrameDevice* a, const FrameDevice* b) {
                   return (a->*step).place < (b->*step).place;
