@@ -12,6 +12,8 @@
 #include "input/direct_input.h"
 #include "input/joystick_input.h"
 #include "sound/cdda.h"
+#include "sound/direct_sound.h"
+#include "sound/sound.h"
 #include "platform/windows.h"
 #include "timing/fps_timer.h"
 #include "timing/time_source.h"

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev
+  libsdl2-mixer-dev libopenal-dev
   libfluidsynth-dev libmpg123-dev libsndfile1-dev
   libcdio-dev
   fonts-ipafont-gothic fonts-ipafont-mincho

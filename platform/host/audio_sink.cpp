@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,12 +12,17 @@
 
 #include "platform/host/host.h"
 #include "platform/kernel/millisecond_clock.h"
-#include "platform/testing/sound.h"
 
 namespace vorn::host {
 namespace {
 
 constexpr int kMaxCatchUpSeconds = 10;
+
+std::atomic<AudioSinkChoice> g_choice{AudioSinkChoice::kProgramOptions};
+std::atomic<CaptureRecorder> g_recorder{nullptr};
+
+class ClockedSink;
+ClockedSink* g_openClockedSink = nullptr;  // main thread: pulled by the event pump too
 constexpr int kScratchFrames = 1024;
 
 void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
@@ -95,6 +101,7 @@ public:
         m_elapsedMs = 0;
         m_made = 0;
         m_open = true;
+        g_openClockedSink = this;
         return true;
     }
 
@@ -118,9 +125,10 @@ public:
             m_source(m_context, m_scratch.data(), n);
             const std::size_t bytes = static_cast<std::size_t>(n) * frameBytes;
             m_writer.Write(m_scratch.data(), bytes);
-            if (m_recordForTests)
-                platform::RecordCapturedAudio(m_format.rate, m_format.channels, m_format.bits,
-                                              m_scratch.data(), bytes);
+            if (m_recordForTests) {
+                if (CaptureRecorder recorder = g_recorder.load())
+                    recorder(m_format, m_scratch.data(), bytes);
+            }
             pending -= static_cast<std::uint64_t>(n);
             m_made += static_cast<std::uint64_t>(n);
         }
@@ -131,6 +139,7 @@ public:
         Pull();
         m_writer.End();
         m_open = false;
+        if (g_openClockedSink == this) g_openClockedSink = nullptr;
     }
 
     bool Threaded() const override { return false; }
@@ -215,17 +224,25 @@ public:
 
 }  // namespace
 
+void ChooseAudioSink(AudioSinkChoice choice) { g_choice = choice; }
+
+void PullAudioSink() {
+    if (g_openClockedSink) g_openClockedSink->Pull();
+}
+
+void SetCaptureRecorder(CaptureRecorder recorder) { g_recorder = recorder; }
+
 std::unique_ptr<AudioSink> MakeAudioSink() {
-    switch (platform::ChosenAudioOutput()) {
-        case testing::AudioOutput::kCapture:
+    switch (g_choice.load()) {
+        case AudioSinkChoice::kCapture:
             return std::make_unique<ClockedSink>(std::string(), true);
-        case testing::AudioOutput::kNull:
+        case AudioSinkChoice::kNull:
             return std::make_unique<ClockedSink>(std::string(), false);
-        case testing::AudioOutput::kDevice:
+        case AudioSinkChoice::kDevice:
             return std::make_unique<DeviceSink>();
-        case testing::AudioOutput::kNoDevice:
+        case AudioSinkChoice::kNoDevice:
             return std::make_unique<MissingSink>();
-        case testing::AudioOutput::kProgramOptions:
+        case AudioSinkChoice::kProgramOptions:
             break;
     }
     const Options& options = GetOptions();

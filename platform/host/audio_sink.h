@@ -9,15 +9,16 @@
 // frames due since the last Pull, so positions move with time as on a device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace vorn::host {
 
 struct AudioFormat {
-    int rate = 44100;   // frames per second
-    int channels = 2;   // 1 or 2, interleaved
-    int bits = 16;      // 8 (unsigned) or 16 (signed, native order)
+    int rate = 44100;  // frames per second
+    int channels = 2;  // 1 or 2, interleaved
+    int bits = 16;     // 8 (unsigned) or 16 (signed, native order)
     int FrameBytes() const { return channels * bits / 8; }
     bool operator==(const AudioFormat&) const = default;
 };
@@ -43,10 +44,22 @@ public:
     virtual bool Threaded() const = 0;
 };
 
-enum class AudioSinkKind { kDevice, kNull, kCapture };
+// Which sink MakeAudioSink makes: the one the program's options choose (--audio FILE:
+// capture to that file; --headless: null; else the device), or one a test chose.
+enum class AudioSinkChoice { kProgramOptions, kCapture, kNull, kDevice, kNoDevice };
+void ChooseAudioSink(AudioSinkChoice choice);
 
-// The sink the program's options choose (or the tests' choice, see testing/sound.h).
+// Receives the stream of capture sinks made by the kCapture choice (tests record it).
+using CaptureRecorder = void (*)(const AudioFormat& format, const std::uint8_t* bytes,
+                                 std::size_t count);
+void SetCaptureRecorder(CaptureRecorder recorder);
+
+// A new sink of the current choice (kNoDevice: one that never opens).
 std::unique_ptr<AudioSink> MakeAudioSink();
+
+// Makes the frames due of an open null or capture sink: the event pump calls it, so that
+// a recording keeps up with time even while no sound is touched.
+void PullAudioSink();
 
 // A host audio device went away: every sound buffer is lost. Set by the event pump.
 void AudioDeviceLost();

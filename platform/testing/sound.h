@@ -26,7 +26,9 @@ struct CapturedAudio {
     int channels = 0;
     int bits = 0;
     std::vector<std::uint8_t> bytes;
-    std::size_t Frames() const { return channels && bits ? bytes.size() / (channels * bits / 8) : 0; }
+    std::size_t Frames() const {
+        return channels && bits ? bytes.size() / (channels * bits / 8) : 0;
+    }
     // Sample `channel` of frame `frame`, as a signed 16-bit value (8-bit samples scaled).
     int Sample(std::size_t frame, int channel) const;
 };
@@ -41,11 +43,3 @@ void LoseSoundBuffer(IDirectSoundBuffer* buffer);
 void LoseAllSoundBuffers();
 
 }  // namespace vorn::testing
-
-namespace vorn::platform {
-// The tests' choice of sink, read when a sink is made.
-testing::AudioOutput ChosenAudioOutput();
-// Receives what the capture sink makes while it records for the tests.
-void RecordCapturedAudio(int rate, int channels, int bits, const std::uint8_t* bytes,
-                         std::size_t count);
-}  // namespace vorn::platform

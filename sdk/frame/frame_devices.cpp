@@ -11,6 +11,7 @@
 
 #include "frame/error_log.h"
 #include "frame/game_frame.h"
+#include "sound/sound.h"
 #include "timing/timer.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr char kDirectXHint[] = "DirectX3以降が正常にセットアップされていないのでは？";
 
 // What one device step does with one device, and the device's place in that step: a
-// step runs its actions by ascending place. No action: the device takes no part.
+// step runs its actions by ascending place. Place 0: the device takes no part.
 template <typename Action>
 struct Step {
     Action action = nullptr;
@@ -83,6 +84,14 @@ void PauseCDAudio(CGameFrame& frame) { frame.GetCDDA()->Pause(); }
 
 void ResumeCDAudio(CGameFrame& frame) { frame.GetCDDA()->Resume(); }
 
+bool StartSound(CGameFrame& frame) { return StartOptional<&CGameFrame::GetDirectSound>(frame); }
+
+void TerminateSound(CGameFrame& frame) { Terminate<&CGameFrame::GetDirectSound>(frame); }
+
+void PauseSounds(CGameFrame&) { CSound::PauseAll(); }
+
+void ResumeSounds(CGameFrame&) { CSound::ResumeAll(); }
+
 void PauseTimers(CGameFrame&) { CTimer::PauseAll(); }
 
 void ResumeTimers(CGameFrame&) { CTimer::ResumeAll(); }
@@ -114,6 +123,8 @@ constexpr FrameDevice kFrameDevices[] = {
      .pause = {PauseCDAudio, 30},
      .resume = {ResumeCDAudio, 10},
      .terminate = {TerminateCDAudio, 50}},
+    {.name = "sound device", .start = {StartSound, 40}, .terminate = {TerminateSound, 40}},
+    {.name = "sound effects", .pause = {PauseSounds, 10}, .resume = {ResumeSounds, 20}},
     {.name = "joystick",
      .start = {StartJoystick, 50},
      .terminate = {TerminateJoystick, 30}},
@@ -128,7 +139,7 @@ constexpr auto InStepOrder(Step<Action> FrameDevice::*step) {
     std::array<const FrameDevice*, kDeviceCount> order{};
     std::size_t count = 0;
     for (const FrameDevice& device : kFrameDevices)
-        if ((device.*step).action) order[count++] = &device;
+        if ((device.*step).place != 0) order[count++] = &device;
     std::sort(order.begin(), order.begin() + count,
               [step](const FrameDevice* a, const FrameDevice* b) {
                   return (a->*step).place < (b->*step).place;

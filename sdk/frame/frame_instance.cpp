@@ -20,6 +20,8 @@ CDirectDraw* GetDirectDraw() { return Frame().GetDirectDraw(); }
 
 CDirectInput* GetKeyInput() { return Frame().GetKeyInput(); }
 
+CDirectSound* GetDirectSound() { return Frame().GetDirectSound(); }
+
 CJoystickInput* GetJoyStick() { return Frame().GetJoyStick(); }
 
 CCDDA* GetCDDA() { return Frame().GetCDDA(); }

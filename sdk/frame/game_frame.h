@@ -15,6 +15,7 @@
 #include "input/joystick_input.h"
 #include "platform/windows.h"
 #include "sound/cdda.h"
+#include "sound/direct_sound.h"
 #include "timing/fps_timer.h"
 
 // The codes of the game's callback.
@@ -67,6 +68,7 @@ public:
     CDirectInput* GetKeyInput() { return &m_DirectInput; }
     CJoystickInput* GetJoyStick() { return &m_JoystickInput; }
     CCDDA* GetCDDA() { return &m_CDDA; }
+    CDirectSound* GetDirectSound() { return &m_DirectSound; }
     CFPSTimer* GetFPSTimer() { return &m_FPSTimer; }
     HWND GetHWnd() const { return m_hWnd; }
     HINSTANCE GetHInstance() const { return m_hInstance; }
@@ -76,6 +78,9 @@ public:
     int GetShowCommand() const { return m_nShowCommand; }
     bool IsPaused() const { return m_bPaused; }
     bool IsQuitting() const { return m_bQuit; }
+    // Whether Start ended the program because the window or a required device could not
+    // start (not because SetupGame quit or another copy runs).
+    bool HasStartFailed() const { return m_bStartFailed; }
 
     // Settings, changed by the game before Start ends.
     bool m_bMultiInstance = false;        // skip the single-instance check
@@ -98,6 +103,7 @@ private:
     // The devices come first, in the order they are built: the display (which also
     // makes the game window), then the keyboard and the other devices.
     CDirectDraw m_DirectDraw;
+    CDirectSound m_DirectSound;
     CDirectInput m_DirectInput;
     CJoystickInput m_JoystickInput;
     CCDDA m_CDDA;
@@ -111,6 +117,7 @@ private:
     bool m_bPaused = false;
     std::unique_ptr<CInstanceMutex> m_lpInstanceMutex;
     bool m_bQuit = false;
+    bool m_bStartFailed = false;
     GameCallBack m_lpfnCallBack = nullptr;
     bool m_bInitPending = true;
 };

@@ -2,7 +2,6 @@
 // restore of lost sound effects when the application becomes active.
 #include "sdk/sound/direct_sound.h"
 
-#include "sdk/display/display_state.h"
 #include "sdk/frame/com_startup.h"
 #include "sdk/frame/error_log.h"
 #include "sdk/sound/sound.h"
@@ -68,7 +67,8 @@ int CDirectSound::Initialize(HWND window, HINSTANCE) {
             if (FAILED(m_lpDirectSound->CreateSoundBuffer(&desc, &m_lpPrimary, nullptr))) {
                 m_lpPrimary = nullptr;
                 CErrorLog::Report(
-                    "CDirectSoundの初期化エラー。CreateSoundBufferでプライマリバッファを作れなかった");
+                    "CDirectSoundの初期化エラー。CreateSoundBufferでプライマリバッファを作れなかっ"
+                    "た");
                 m_nPrimaryFormat = kSystemFormat;
             } else {
                 const WAVEFORMATEX format = PrimaryFormatOf(m_nPrimaryFormat);
