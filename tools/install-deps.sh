@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev
   libfluidsynth-dev libmpg123-dev libsndfile1-dev
+  librtmidi-dev libjack-jackd2-dev jackd2 timgm6mb-soundfont python3-mido
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
