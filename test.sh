@@ -4,6 +4,7 @@
 # ThreadSanitizer (the window directory's listener and presentation's helper thread).
 set -euo pipefail
 cd "$(dirname "$0")"
+tools/check-includes.py
 tools/install-deps.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

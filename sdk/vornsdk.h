@@ -13,3 +13,4 @@
 #include "platform/windows.h"
 #include "timing/fps_timer.h"
 #include "timing/time_source.h"
+#include "timing/timer.h"

@@ -5,12 +5,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev
+  libsdl2-mixer-dev libopenal-dev
   libfluidsynth-dev libmpg123-dev libsndfile1-dev
   librtmidi-dev libjack-jackd2-dev jackd2 timgm6mb-soundfont python3-mido
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick
+  sox libsox-fmt-all lame
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "platform/base/faults.h"
 #include "platform/ole/com.h"
 #include "platform/ole/ref_counted.h"
-#include "platform/testing/faults.h"
 
 namespace vorn::platform {
 

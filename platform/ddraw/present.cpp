@@ -18,7 +18,6 @@
 #include "platform/ddraw/screen.h"
 #include "platform/ddraw/shown_frame.h"
 #include "platform/host/host.h"
-#include "platform/testing/display.h"
 #include "platform/user/user.h"
 
 namespace vorn::platform {
@@ -300,17 +299,13 @@ void ForgetWindowPresenter(HWND window) {
     }
 }
 
-}  // namespace vorn::platform
-
-namespace vorn::testing {
-
-bool LastPresentedImage(HWND window, PresentedImage* image) {
-    platform::WindowPresenter* p = platform::FindPresenter(window);
-    if (!p || !image) return false;
-    image->width = p->width;
-    image->height = p->height;
-    image->pixels.resize(static_cast<size_t>(p->width) * p->height);
-    platform::FrameRows frame{reinterpret_cast<std::uint8_t*>(p->image.data()), p->width * 4};
+bool CopyShownImage(HWND window, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+    WindowPresenter* p = FindPresenter(window);
+    if (!p) return false;
+    width = p->width;
+    height = p->height;
+    pixels.resize(static_cast<size_t>(p->width) * p->height);
+    FrameRows frame{reinterpret_cast<std::uint8_t*>(p->image.data()), p->width * 4};
     SDL_Surface* surface = nullptr;
     if (p->shownIn) {
         // The frame went straight into the window's surface; it is still there unless
@@ -324,11 +319,9 @@ bool LastPresentedImage(HWND window, PresentedImage* image) {
                  surface->pitch};
     }
     for (int y = 0; y < p->height; ++y)
-        std::copy_n(frame.Row(y), p->width, &image->pixels[static_cast<size_t>(y) * p->width]);
+        std::copy_n(frame.Row(y), p->width, &pixels[static_cast<size_t>(y) * p->width]);
     if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
 }
 
-void LoseAllSurfaces() { platform::Screen::Get().LoseAll(); }
-
-}  // namespace vorn::testing
+}  // namespace vorn::platform

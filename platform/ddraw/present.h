@@ -1,6 +1,9 @@
 // Showing the screen's image in host windows. Internal to the platform layer.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/base/types.h"
 
 namespace vorn::platform {
@@ -24,5 +27,10 @@ void PresentWindowArea(HWND window, bool wholeFrame);
 void PresentFullScreen(const Surface& front, bool wholeFrame);
 // Frees what presentation keeps for a window; called before the window is destroyed.
 void ForgetWindowPresenter(HWND window);
+
+// The image last shown in the window, as 0x00RRGGBB rows packed (the testing controls
+// read it). False when nothing was shown in the window yet, or when the frame was shown
+// straight in the window's surface and the window has made a new one since.
+bool CopyShownImage(HWND window, int& width, int& height, std::vector<std::uint32_t>& pixels);
 
 }  // namespace vorn::platform

@@ -2,9 +2,9 @@
 // "DirectInputCreateA" export of the built-in "dinput.dll"; it makes the keyboard device.
 #include <array>
 
+#include "platform/base/faults.h"
 #include "platform/dinput/dinput_internal.h"
 #include "platform/ole/ref_counted.h"
-#include "platform/testing/faults.h"
 
 const CLSID CLSID_DirectInput = {
     0x25E609E0, 0xB259, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};

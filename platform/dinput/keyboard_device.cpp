@@ -2,11 +2,11 @@
 // acquisition that follows the application's activation.
 #include <SDL.h>
 
+#include "platform/base/faults.h"
 #include "platform/dinput/dinput_internal.h"
 #include "platform/dinput/scancode_table.h"
 #include "platform/host/host.h"
 #include "platform/ole/ref_counted.h"
-#include "platform/testing/faults.h"
 #include "platform/user/user.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Device contexts of windows and the screen, their capabilities and text settings.
+#include "platform/base/faults.h"
 #include "platform/ddraw/screen.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/draw_target.h"
 #include "platform/gdi/gdi.h"
-#include "platform/testing/faults.h"
 
 using vorn::platform::DeviceContext;
 

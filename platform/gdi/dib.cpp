@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/faults.h"
 #include "platform/gdi/dib_rows.h"
 #include "platform/gdi/draw_target.h"
-#include "platform/testing/faults.h"
 
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/faults.h"
 #include "platform/gdi/draw_target.h"
 #include "platform/gdi/gdi.h"
-#include "platform/testing/faults.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/faults.h"
 #include "platform/ddraw/blit.h"
 #include "platform/gdi/draw_target.h"
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/handle_table.h"
-#include "platform/testing/faults.h"
 #include "platform/text/sjis.h"
 
 namespace vorn::platform {

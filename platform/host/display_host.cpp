@@ -4,12 +4,11 @@
 #include <SDL.h>
 
 #include "platform/host/host.h"
-#include "platform/testing/display.h"
 
 namespace vorn::host {
 
 namespace {
-testing::DesktopFormat g_chosen;  // zeros: the host's
+DesktopMode g_chosen{0, 0, 0};  // zeros: the host's
 }
 
 DesktopMode GetDesktopMode() {
@@ -33,10 +32,6 @@ void SetWindowFullscreen(HWND window, bool fullscreen) {
         SDL_SetWindowFullscreen(sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void ChooseDesktopMode(const DesktopMode& mode) { g_chosen = mode; }
+
 }  // namespace vorn::host
-
-namespace vorn::testing {
-
-void SetDesktopFormat(const DesktopFormat& format) { host::g_chosen = format; }
-
-}  // namespace vorn::testing

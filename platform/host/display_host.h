@@ -16,6 +16,10 @@ struct DesktopMode {
 // unless a test chose another).
 DesktopMode GetDesktopMode();
 
+// Makes GetDesktopMode report this size and format instead of the host's (zeros keep
+// the host's); the testing controls choose the desktop through it.
+void ChooseDesktopMode(const DesktopMode& mode);
+
 // Makes the window cover the host screen, or gives it back its window size.
 void SetWindowFullscreen(HWND window, bool fullscreen);
 

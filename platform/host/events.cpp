@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/host/audio_sink.h"
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/window_registry.h"
@@ -194,6 +195,9 @@ void PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 TranslateWindowEvent(event.window, focusChanged);
+                break;
+            case SDL_AUDIODEVICEREMOVED:
+                if (!event.adevice.iscapture) AudioDeviceLost();
                 break;
             case SDL_QUIT:
                 // An interrupt or the session ending: close every window the usual way.

@@ -19,6 +19,7 @@ struct Options {
     double seconds = -1;     // --seconds S: post WM_CLOSE after S seconds
     std::string screenshot;  // --screenshot FILE.png: the last presented frame at exit
     bool report = false;     // --report: "report: N frames in S s, F fps" at exit
+    std::string audio;       // --audio FILE.wav: the whole sound output recorded
 };
 Options& GetOptions();
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/base/faults.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/host_path.h"
 #include "platform/kernel/kernel.h"
-#include "platform/testing/faults.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/faults.h"
 #include "platform/kernel/host_path.h"
 #include "platform/kernel/kernel.h"
-#include "platform/testing/faults.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/faults.h"
 #include "platform/kernel/kernel.h"
-#include "platform/testing/faults.h"
 
 namespace vorn::platform {
 namespace {

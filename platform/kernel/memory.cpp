@@ -7,8 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/faults.h"
 #include "platform/kernel/kernel.h"
-#include "platform/testing/faults.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
+#include "platform/base/faults.h"
 #include "platform/kernel/host_path.h"
 #include "platform/kernel/kernel.h"
-#include "platform/testing/faults.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ BOOL FreeLibrary(HMODULE module);
 namespace vorn::platform {
 
 // A built-in module: a name (compared without regard to case) and its exports. The
-// table is a plain list in platform/kernel/builtin_modules.cpp, one entry per module.
+// table is a plain list in platform/builtins/module_table.cpp, one entry per module.
 struct BuiltinExport {
     const char* name;
     FARPROC proc;

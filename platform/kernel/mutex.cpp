@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/faults.h"
 #include "platform/host/host_internal.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/kernel.h"
-#include "platform/testing/faults.h"
 
 namespace vorn::platform {
 namespace {

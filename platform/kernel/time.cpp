@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/base/virtual_clock.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/millisecond_clock.h"
-#include "platform/testing/clock.h"
 
 namespace vorn::platform {
 

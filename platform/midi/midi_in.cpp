@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "platform/midi/midi_devices.h"
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 
 namespace vorn::platform {
 

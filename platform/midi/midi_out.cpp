@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/midi/midi_devices.h"
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 
 namespace vorn::platform {
 

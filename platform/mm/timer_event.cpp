@@ -15,9 +15,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/testing/clock.h"
-#include "platform/testing/faults.h"
-#include "platform/testing/timers.h"
+#include "platform/base/faults.h"
+#include "platform/base/virtual_clock.h"
+#include "platform/mm/timer_steps.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void TimerThreadMain() {
     for (;;) {
         if (timers.stepsRequested != timers.stepsDone) {
             const std::uint64_t target = timers.stepsRequested;
-            RunDueVirtualEvents(timers, guard, vorn::testing::VirtualTime());
+            RunDueVirtualEvents(timers, guard, vorn::platform::VirtualTime());
             timers.stepsDone = target;
             timers.changed.notify_all();
             continue;
@@ -144,9 +144,9 @@ void EnsureThread(TimerThread& timers) {
 }
 
 bool InCapabilities(UINT delay) {
-    TIMECAPS caps{1, 1000000};
-    vorn::platform::TimerCapsOverride(caps);
-    return delay >= caps.wPeriodMin && delay <= caps.wPeriodMax;
+    UINT minPeriod = 1, maxPeriod = 1000000;
+    vorn::platform::TimerCapsOverride(minPeriod, maxPeriod);
+    return delay >= minPeriod && delay <= maxPeriod;
 }
 
 }  // namespace
@@ -209,7 +209,7 @@ MMRESULT timeKillEvent(UINT id) {
     return TIMERR_NOERROR;
 }
 
-namespace vorn::testing {
+namespace vorn::platform {
 
 void StepTimers(DWORD ms) {
     auto& timers = Timers();
@@ -231,4 +231,4 @@ int RunningTimerEvents() {
     return count;
 }
 
-}  // namespace vorn::testing
+}  // namespace vorn::platform

@@ -5,10 +5,10 @@
 // host's default 50 us.
 #include <sys/prctl.h>
 
+#include "platform/base/faults.h"
+#include "platform/base/virtual_clock.h"
 #include "platform/kernel/millisecond_clock.h"
 #include "platform/mm/mmsystem.h"
-#include "platform/testing/clock.h"
-#include "platform/testing/faults.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr TIMECAPS kHostCaps{1, 1000000};
 
 TIMECAPS CurrentCaps() {
     TIMECAPS caps = kHostCaps;
-    vorn::platform::TimerCapsOverride(caps);
+    vorn::platform::TimerCapsOverride(caps.wPeriodMin, caps.wPeriodMax);
     return caps;
 }
 

@@ -1,7 +1,7 @@
 // The counted component start-up and creation of the built-in classes.
 #include "platform/ole/com.h"
 
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 
 const IID IID_IUnknown = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};

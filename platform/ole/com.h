@@ -43,7 +43,8 @@ namespace vorn::platform {
 
 // The built-in classes: a class id and a factory that makes a new object and returns
 // the asked interface (with one reference), or an error. The table is a plain list in
-// platform/ole/class_table.cpp, one line per class, so that every class is linked in.
+// platform/builtins/class_table.cpp, one line per class, so that every class is linked
+// in; ole itself names no service above it.
 using ClassFactory = HRESULT (*)(REFIID iid, void** object);
 struct BuiltinClass {
     const CLSID* clsid;

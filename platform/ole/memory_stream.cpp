@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/faults.h"
 #include "platform/kernel/kernel.h"
 #include "platform/ole/ref_counted.h"
-#include "platform/testing/faults.h"
 
 const IID IID_IStream = {0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 

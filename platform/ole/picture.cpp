@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/faults.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ole/memory_stream.h"
 #include "platform/ole/picture.h"
 #include "platform/ole/picture_probe.h"
 #include "platform/ole/ref_counted.h"
-#include "platform/testing/faults.h"
 
 const IID IID_IPicture = {
     0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};

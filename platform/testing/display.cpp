@@ -1,8 +1,22 @@
+// Testing controls of the display services (see display.h).
 #include "platform/testing/display.h"
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/present.h"
+#include "platform/ddraw/screen.h"
+#include "platform/host/display_host.h"
 
 namespace vorn::testing {
+
+void SetDesktopFormat(const DesktopFormat& format) {
+    host::ChooseDesktopMode({format.width, format.height, format.bits});
+}
+
+void LoseAllSurfaces() { platform::Screen::Get().LoseAll(); }
+
+bool LastPresentedImage(HWND window, PresentedImage* image) {
+    return image && platform::CopyShownImage(window, image->width, image->height, image->pixels);
+}
 
 HRESULT OpenOffscreenDisplay(int bits, int width, int height, IDirectDraw** display,
                              IDirectDrawSurface** secondary) {

@@ -6,3 +6,4 @@
 #include "platform/testing/clock.h"
 #include "platform/testing/display.h"
 #include "platform/testing/faults.h"
+#include "platform/testing/sound.h"

@@ -1,16 +1,12 @@
-// Testing control of the multimedia timer events on the virtual clock.
+// Testing control of the multimedia timer events on the virtual clock (see
+// platform/mm/timer_steps.h).
 #pragma once
 
-#include "platform/base/types.h"
+#include "platform/mm/timer_steps.h"
 
 namespace vorn::testing {
 
-// Advances the virtual clock one millisecond at a time, `ms` times; after each step
-// the timer thread runs every event that has come due, and the call returns only when
-// it has. So a 1 ms periodic event runs exactly once per step. Needs the virtual clock.
-void StepTimers(DWORD ms);
-
-// How many timer events are running now.
-int RunningTimerEvents();
+using platform::RunningTimerEvents;
+using platform::StepTimers;
 
 }  // namespace vorn::testing

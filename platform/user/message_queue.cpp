@@ -7,9 +7,9 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/base/faults.h"
 #include "platform/host/host.h"
 #include "platform/host/window_registry.h"
-#include "platform/testing/faults.h"
 #include "platform/user/user.h"
 
 namespace vorn::platform {

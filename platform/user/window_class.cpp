@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 
 namespace vorn::platform {
 namespace {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/faults.h"
 #include "platform/ddraw/present.h"
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/window_directory.h"
 #include "platform/host/window_registry.h"
-#include "platform/testing/faults.h"
 #include "platform/text/sjis.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/stock_objects.h"

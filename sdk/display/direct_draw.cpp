@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "sdk/display/plane.h"
+#include "sdk/frame/com_startup.h"
 #include "sdk/frame/error_log.h"
 
 CDirectDraw::CDirectDraw() {

@@ -162,3 +162,6 @@ private:
     HIMC m_hSavedIMC = nullptr;  // the input context detached in full screen
     CGameWindow m_GameWindow;
 };
+
+// The frame's display device (defined with the frame).
+CDirectDraw* GetDirectDraw();

@@ -21,7 +21,3 @@ int GetDisplayBits();
 
 // The raw pixel value that the surface's format uses for an RGB colour, or 0xFFFFFFFF.
 DWORD ColorMatch(LPDIRECTDRAWSURFACE surface, COLORREF rgb);
-
-// The counted component start-up shared by the display, keyboard and sound devices.
-int InitializeCOM();
-void UninitializeCOM();

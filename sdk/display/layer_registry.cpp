@@ -7,7 +7,6 @@
 
 #include "sdk/display/direct_draw.h"
 #include "sdk/display/layer.h"
-#include "sdk/frame/game_frame.h"
 
 namespace {
 

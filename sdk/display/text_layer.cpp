@@ -7,7 +7,6 @@
 
 #include "platform/gdi/gdi.h"
 #include "sdk/display/direct_draw.h"
-#include "sdk/frame/game_frame.h"
 #include "sdk/timing/fps_timer.h"
 
 namespace {

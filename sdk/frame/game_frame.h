@@ -109,9 +109,7 @@ private:
     bool m_bInitPending = true;
 };
 
-// The process-wide frame, its frame-rate timer and its devices.
+// The process-wide frame. Its frame-rate timer and its devices have accessors of
+// their own, declared with their classes (GetFPSTimer, GetDirectDraw, GetKeyInput), so
+// that a device reaches another without this header.
 CGameFrame* GetGameFrame();
-CFPSTimer* GetFPSTimer();
-CDirectDraw* GetDirectDraw();
-// The keyboard, read by DirectInput scan code (the DIK_ values).
-CDirectInput* GetKeyInput();

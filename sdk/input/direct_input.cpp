@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/kernel/module.h"
-#include "sdk/display/display_state.h"
+#include "sdk/frame/com_startup.h"
 #include "sdk/frame/error_log.h"
 
 namespace {

@@ -40,3 +40,7 @@ private:
     bool m_bAcquired = false;
     bool m_bCOMReady = false;
 };
+
+// The frame's keyboard, read by DirectInput scan code (the DIK_ values); defined with
+// the frame.
+CDirectInput* GetKeyInput();

@@ -40,3 +40,6 @@ private:
     DWORD m_adwFrameTimes[kRingSize] = {};  // when the last 16 frames called WaitFrame
     int m_nRingCount = 0;                   // entries written, 0..31; 16 or more: the ring is full
 };
+
+// The frame's frame-rate timer (defined with the frame).
+CFPSTimer* GetFPSTimer();

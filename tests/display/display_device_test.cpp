@@ -2,6 +2,7 @@
 // the display refuses a step, the rebuilds of SetDisplay, SetSystemMemory and a lost
 // surface, and the message of every failure.
 #include "display_fixture.h"
+#include "frame/com_startup.h"
 #include "frame/error_log.h"
 
 using vorn::testing::ClearFaults;

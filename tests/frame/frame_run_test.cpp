@@ -70,8 +70,11 @@ TEST(FrameRun, DeactivationPausesWithoutFramesUntilActivation) {
                                   "frame 2 presented 1",
                                   "deactivate",
                                   "activateapp 0 paused 1",
+                                  "timers paused 1 1",
                                   "activate",
                                   "activateapp 1 paused 0",
+                                  // a timer the game paused itself stays paused
+                                  "timers paused 0 1",
                                   // the pause screen was shown once in between
                                   "frame 3 presented 3",
                                   "frame 4 presented 4",

@@ -17,6 +17,9 @@ int g_frames = 0;
 long g_presentedAtQuit = 0;
 int g_queries = 0;
 std::thread g_waker;
+// pause: a timer the game lets run and one it paused itself.
+CTimer* g_runningTimer = nullptr;
+CTimer* g_gamePausedTimer = nullptr;
 
 void Trace(const char* format, ...) {
     va_list args;
@@ -40,6 +43,9 @@ public:
     LRESULT OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
         if (message == WM_ACTIVATEAPP) {
             Trace("activateapp %d paused %d", static_cast<int>(wParam), Frame().IsPaused());
+            if (g_runningTimer)
+                Trace("timers paused %d %d", g_runningTimer->IsPaused(),
+                      g_gamePausedTimer->IsPaused());
         } else if (message == kActivate) {
             Trace("activate");
             vorn::testing::SimulateActivation();
@@ -94,6 +100,9 @@ void QueryCallBack(int event) {
 void PauseCallBack(int event) {
     if (event == EVENT_INIT) {
         g_probe.AddHook(Frame().GetHWnd());
+        g_runningTimer = new CTimer;
+        g_gamePausedTimer = new CTimer;
+        g_gamePausedTimer->Pause();
     } else if (event == EVENT_FRAME) {
         Trace("frame %d presented %ld", ++g_frames, Presented());
         if (g_frames == 2) {
@@ -107,6 +116,9 @@ void PauseCallBack(int event) {
         if (g_frames == 4) Frame().Quit();
     } else if (event == EVENT_END) {
         if (g_waker.joinable()) g_waker.join();
+        delete g_runningTimer;
+        delete g_gamePausedTimer;
+        g_runningTimer = g_gamePausedTimer = nullptr;
         Trace("end");
     }
 }

@@ -1,4 +1,5 @@
-#include "platform/testing/faults.h"
+// The fault table behind the fault points.
+#include "platform/base/faults.h"
 
 #include <atomic>
 #include <cstring>
@@ -11,7 +12,7 @@
 namespace {
 
 struct ActiveFault {
-    vorn::testing::Fault fault;
+    vorn::platform::Fault fault;
     std::string operation;  // owned copy of fault.operation
     int matched = 0;
 };
@@ -45,7 +46,7 @@ namespace vorn::platform::detail {
 std::atomic<bool> g_faultsEnabled{false};
 }  // namespace vorn::platform::detail
 
-namespace vorn::testing {
+namespace vorn::platform {
 
 void InjectFault(const Fault& fault) {
     auto& table = Table();
@@ -53,7 +54,7 @@ void InjectFault(const Fault& fault) {
     ActiveFault active{fault, fault.operation ? fault.operation : "", 0};
     active.fault.operation = nullptr;
     table.faults.push_back(std::move(active));
-    vorn::platform::detail::g_faultsEnabled = true;
+    detail::g_faultsEnabled = true;
 }
 
 void FailNext(const char* operation) {
@@ -75,7 +76,7 @@ void ClearFaults() {
     std::lock_guard guard(table.lock);
     table.faults.clear();
     table.calls.clear();
-    vorn::platform::detail::g_faultsEnabled = true;  // keep counting calls from now on
+    detail::g_faultsEnabled = true;  // keep counting calls from now on
 }
 
 int CallCount(const char* operation) {
@@ -84,10 +85,6 @@ int CallCount(const char* operation) {
     auto it = table.calls.find(operation);
     return it == table.calls.end() ? 0 : it->second;
 }
-
-}  // namespace vorn::testing
-
-namespace vorn::platform {
 
 bool detail::ShouldFailCounted(const char* operation, const void* object, std::int64_t* result) {
     auto& table = Table();
@@ -102,7 +99,7 @@ bool detail::ShouldFailCounted(const char* operation, const void* object, std::i
         const int call = ++active.matched;
         if (call < active.fault.fromCall) continue;
         const auto& f = active.fault;
-        if (f.times != testing::kAlways && call >= f.fromCall + f.times) continue;
+        if (f.times != kAlways && call >= f.fromCall + f.times) continue;
         if (f.hasResult && result) *result = f.result;
         return true;
     }

@@ -1,5 +1,5 @@
 // The virtual clock and the timer-capability override.
-#include "platform/testing/clock.h"
+#include "platform/base/virtual_clock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,8 @@ struct ClockState {
     bool fixedLocalTime = false;
     SYSTEMTIME localTime{};
     bool capsOverridden = false;
-    TIMECAPS caps{};
+    UINT minPeriod = 0;
+    UINT maxPeriod = 0;
     std::vector<UINT> periods;
 };
 
@@ -31,7 +32,7 @@ std::atomic<bool> g_virtual{false};
 
 }  // namespace
 
-namespace vorn::testing {
+namespace vorn::platform {
 
 void UseVirtualClock(DWORD startMs) {
     auto& state = State();
@@ -92,7 +93,8 @@ void FixLocalTime(const SYSTEMTIME& time) {
 void SetTimerCaps(UINT minPeriod, UINT maxPeriod) {
     auto& state = State();
     std::lock_guard guard(state.lock);
-    state.caps = {minPeriod, maxPeriod};
+    state.minPeriod = minPeriod;
+    state.maxPeriod = maxPeriod;
     state.capsOverridden = true;
 }
 
@@ -107,10 +109,6 @@ std::vector<UINT> ActiveTimerPeriods() {
     std::lock_guard guard(state.lock);
     return state.periods;
 }
-
-}  // namespace vorn::testing
-
-namespace vorn::platform {
 
 bool ReadVirtualClock(DWORD& now) {
     if (!g_virtual.load(std::memory_order_relaxed)) return false;
@@ -141,10 +139,13 @@ bool VirtualLocalTime(SYSTEMTIME& time) {
     return state.fixedLocalTime;
 }
 
-bool TimerCapsOverride(TIMECAPS& caps) {
+bool TimerCapsOverride(UINT& minPeriod, UINT& maxPeriod) {
     auto& state = State();
     std::lock_guard guard(state.lock);
-    if (state.capsOverridden) caps = state.caps;
+    if (state.capsOverridden) {
+        minPeriod = state.minPeriod;
+        maxPeriod = state.maxPeriod;
+    }
     return state.capsOverridden;
 }
 

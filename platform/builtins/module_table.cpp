@@ -1,5 +1,6 @@
 // The layer's built-in modules: libraries that LoadLibraryA answers by name from inside
-// the program, each with the exports a system library of that name would have.
+// the program, each with the exports a system library of that name would have. One
+// entry per module; its exports in a list of their own above the table.
 #include "platform/dinput/dinput_internal.h"
 #include "platform/kernel/module.h"
 

@@ -1,6 +1,7 @@
-// The counted component start-up shared by the display, keyboard and sound devices:
-// the first user starts the component library, the last one to leave stops it.
-#include "sdk/display/display_state.h"
+// The counted component start-up shared by the display, keyboard and sound devices.
+#include "sdk/frame/com_startup.h"
+
+#include "platform/ole/com.h"
 #include "sdk/frame/error_log.h"
 
 namespace {
