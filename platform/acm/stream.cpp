@@ -3,7 +3,7 @@
 
 #include "platform/acm/codec.h"
 #include "platform/kernel/handles.h"
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 
 namespace vorn::platform::acm {
 

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "platform/dsound/sound_objects.h"
-#include "platform/testing/sound.h"
 
 const CLSID CLSID_DirectSound = {
     0x47D4D946, 0x62E8, 0x11CF, {0x93, 0xBC, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -190,25 +189,3 @@ void AudioDeviceLost() {
 }
 
 }  // namespace vorn::host
-
-namespace vorn::testing {
-
-void PumpAudio() {
-    if (platform::DirectSound* device = platform::DirectSound::Holder()) device->CatchUp();
-}
-
-void LoseSoundBuffer(IDirectSoundBuffer* buffer) {
-    if (auto* sound = dynamic_cast<platform::SoundBuffer*>(buffer)) {
-        sound->Device()->CatchUp();
-        sound->Lose();
-    }
-}
-
-void LoseAllSoundBuffers() {
-    if (platform::DirectSound* device = platform::DirectSound::Holder()) {
-        device->CatchUp();
-        device->LoseAll();
-    }
-}
-
-}  // namespace vorn::testing

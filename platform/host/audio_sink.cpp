@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,12 +12,14 @@
 
 #include "platform/host/host.h"
 #include "platform/kernel/millisecond_clock.h"
-#include "platform/testing/sound.h"
 
 namespace vorn::host {
 namespace {
 
 constexpr int kMaxCatchUpSeconds = 10;
+
+std::atomic<AudioSinkChoice> g_choice{AudioSinkChoice::kProgramOptions};
+std::atomic<CaptureRecorder> g_recorder{nullptr};
 constexpr int kScratchFrames = 1024;
 
 void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
@@ -118,9 +121,9 @@ public:
             m_source(m_context, m_scratch.data(), n);
             const std::size_t bytes = static_cast<std::size_t>(n) * frameBytes;
             m_writer.Write(m_scratch.data(), bytes);
-            if (m_recordForTests)
-                platform::RecordCapturedAudio(m_format.rate, m_format.channels, m_format.bits,
-                                              m_scratch.data(), bytes);
+            if (m_recordForTests) {
+                if (CaptureRecorder recorder = g_recorder.load()) recorder(m_format, m_scratch.data(), bytes);
+            }
             pending -= static_cast<std::uint64_t>(n);
             m_made += static_cast<std::uint64_t>(n);
         }
@@ -215,17 +218,21 @@ public:
 
 }  // namespace
 
+void ChooseAudioSink(AudioSinkChoice choice) { g_choice = choice; }
+
+void SetCaptureRecorder(CaptureRecorder recorder) { g_recorder = recorder; }
+
 std::unique_ptr<AudioSink> MakeAudioSink() {
-    switch (platform::ChosenAudioOutput()) {
-        case testing::AudioOutput::kCapture:
+    switch (g_choice.load()) {
+        case AudioSinkChoice::kCapture:
             return std::make_unique<ClockedSink>(std::string(), true);
-        case testing::AudioOutput::kNull:
+        case AudioSinkChoice::kNull:
             return std::make_unique<ClockedSink>(std::string(), false);
-        case testing::AudioOutput::kDevice:
+        case AudioSinkChoice::kDevice:
             return std::make_unique<DeviceSink>();
-        case testing::AudioOutput::kNoDevice:
+        case AudioSinkChoice::kNoDevice:
             return std::make_unique<MissingSink>();
-        case testing::AudioOutput::kProgramOptions:
+        case AudioSinkChoice::kProgramOptions:
             break;
     }
     const Options& options = GetOptions();

@@ -9,6 +9,7 @@
 // frames due since the last Pull, so positions move with time as on a device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -43,9 +44,17 @@ public:
     virtual bool Threaded() const = 0;
 };
 
-enum class AudioSinkKind { kDevice, kNull, kCapture };
+// Which sink MakeAudioSink makes: the one the program's options choose (--audio FILE:
+// capture to that file; --headless: null; else the device), or one a test chose.
+enum class AudioSinkChoice { kProgramOptions, kCapture, kNull, kDevice, kNoDevice };
+void ChooseAudioSink(AudioSinkChoice choice);
 
-// The sink the program's options choose (or the tests' choice, see testing/sound.h).
+// Receives the stream of capture sinks made by the kCapture choice (tests record it).
+using CaptureRecorder = void (*)(const AudioFormat& format, const std::uint8_t* bytes,
+                                 std::size_t count);
+void SetCaptureRecorder(CaptureRecorder recorder);
+
+// A new sink of the current choice (kNoDevice: one that never opens).
 std::unique_ptr<AudioSink> MakeAudioSink();
 
 // A host audio device went away: every sound buffer is lost. Set by the event pump.

@@ -5,7 +5,7 @@
 
 #include "platform/kernel/handles.h"
 #include "platform/mmio/mmio.h"
-#include "platform/testing/faults.h"
+#include "platform/base/faults.h"
 
 namespace {
 

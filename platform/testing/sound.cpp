@@ -1,19 +1,50 @@
-// The sound output's testing controls: the chosen sink and the capture's recording.
+// The sound output's testing controls: the sink's choice, the capture's recording, and
+// the sound objects' catch-up and loss.
 #include "platform/testing/sound.h"
 
-#include <atomic>
 #include <cstring>
+
+#include "platform/dsound/sound_objects.h"
+#include "platform/host/audio_sink.h"
 
 namespace {
 
-std::atomic<vorn::testing::AudioOutput> g_output{vorn::testing::AudioOutput::kProgramOptions};
 vorn::testing::CapturedAudio g_captured;  // main thread: the capture sink runs there
+
+void Record(const vorn::host::AudioFormat& format, const std::uint8_t* bytes, std::size_t count) {
+    if (g_captured.rate != format.rate || g_captured.channels != format.channels ||
+        g_captured.bits != format.bits) {
+        // Another format starts the recording anew.
+        g_captured = vorn::testing::CapturedAudio{format.rate, format.channels, format.bits, {}};
+    }
+    g_captured.bytes.insert(g_captured.bytes.end(), bytes, bytes + count);
+}
 
 }  // namespace
 
 namespace vorn::testing {
 
-void UseAudioOutput(AudioOutput output) { g_output = output; }
+void UseAudioOutput(AudioOutput output) {
+    using host::AudioSinkChoice;
+    host::SetCaptureRecorder(Record);
+    switch (output) {
+        case AudioOutput::kProgramOptions:
+            host::ChooseAudioSink(AudioSinkChoice::kProgramOptions);
+            break;
+        case AudioOutput::kCapture:
+            host::ChooseAudioSink(AudioSinkChoice::kCapture);
+            break;
+        case AudioOutput::kNull:
+            host::ChooseAudioSink(AudioSinkChoice::kNull);
+            break;
+        case AudioOutput::kDevice:
+            host::ChooseAudioSink(AudioSinkChoice::kDevice);
+            break;
+        case AudioOutput::kNoDevice:
+            host::ChooseAudioSink(AudioSinkChoice::kNoDevice);
+            break;
+    }
+}
 
 int CapturedAudio::Sample(std::size_t frame, int channel) const {
     const std::size_t index = frame * static_cast<std::size_t>(channels) + channel;
@@ -29,19 +60,22 @@ CapturedAudio TakeCapturedAudio() {
     return taken;
 }
 
-}  // namespace vorn::testing
-
-namespace vorn::platform {
-
-testing::AudioOutput ChosenAudioOutput() { return g_output; }
-
-void RecordCapturedAudio(int rate, int channels, int bits, const std::uint8_t* bytes,
-                         std::size_t count) {
-    if (g_captured.rate != rate || g_captured.channels != channels || g_captured.bits != bits) {
-        // Another format starts the recording anew.
-        g_captured = testing::CapturedAudio{rate, channels, bits, {}};
-    }
-    g_captured.bytes.insert(g_captured.bytes.end(), bytes, bytes + count);
+void PumpAudio() {
+    if (platform::DirectSound* device = platform::DirectSound::Holder()) device->CatchUp();
 }
 
-}  // namespace vorn::platform
+void LoseSoundBuffer(IDirectSoundBuffer* buffer) {
+    if (auto* sound = dynamic_cast<platform::SoundBuffer*>(buffer)) {
+        sound->Device()->CatchUp();
+        sound->Lose();
+    }
+}
+
+void LoseAllSoundBuffers() {
+    if (platform::DirectSound* device = platform::DirectSound::Holder()) {
+        device->CatchUp();
+        device->LoseAll();
+    }
+}
+
+}  // namespace vorn::testing

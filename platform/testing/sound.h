@@ -41,11 +41,3 @@ void LoseSoundBuffer(IDirectSoundBuffer* buffer);
 void LoseAllSoundBuffers();
 
 }  // namespace vorn::testing
-
-namespace vorn::platform {
-// The tests' choice of sink, read when a sink is made.
-testing::AudioOutput ChosenAudioOutput();
-// Receives what the capture sink makes while it records for the tests.
-void RecordCapturedAudio(int rate, int channels, int bits, const std::uint8_t* bytes,
-                         std::size_t count);
-}  // namespace vorn::platform

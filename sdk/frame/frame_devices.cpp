@@ -11,6 +11,7 @@
 
 #include "frame/error_log.h"
 #include "frame/game_frame.h"
+#include "sound/sound.h"
 #include "timing/timer.h"
 
 namespace {
@@ -65,6 +66,10 @@ bool StartKeyboard(CGameFrame& frame) {
 
 void ShowPauseScreen(CGameFrame& frame) { frame.GetDirectDraw()->ShowPauseScreen(); }
 
+void PauseSounds(CGameFrame&) { CSound::PauseAll(); }
+
+void ResumeSounds(CGameFrame&) { CSound::ResumeAll(); }
+
 void PauseTimers(CGameFrame&) { CTimer::PauseAll(); }
 
 void ResumeTimers(CGameFrame&) { CTimer::ResumeAll(); }
@@ -91,6 +96,10 @@ constexpr FrameDevice kFrameDevices[] = {
     {.name = "keyboard",
      .start = {StartKeyboard, 20},
      .terminate = {Terminate<&CGameFrame::GetKeyInput>, 60}},
+    {.name = "sound device",
+     .start = {StartOptional<&CGameFrame::GetDirectSound>, 40},
+     .terminate = {Terminate<&CGameFrame::GetDirectSound>, 40}},
+    {.name = "sound effects", .pause = {PauseSounds, 10}, .resume = {ResumeSounds, 20}},
     {.name = "timers", .pause = {PauseTimers, 40}, .resume = {ResumeTimers, 40}},
 };
 

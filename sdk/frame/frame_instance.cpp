@@ -19,3 +19,5 @@ CFPSTimer* GetFPSTimer() { return Frame().GetFPSTimer(); }
 CDirectDraw* GetDirectDraw() { return Frame().GetDirectDraw(); }
 
 CDirectInput* GetKeyInput() { return Frame().GetKeyInput(); }
+
+CDirectSound* GetDirectSound() { return Frame().GetDirectSound(); }

@@ -13,6 +13,7 @@
 #include "frame/window_hook.h"
 #include "input/direct_input.h"
 #include "platform/windows.h"
+#include "sound/direct_sound.h"
 #include "timing/fps_timer.h"
 
 // The codes of the game's callback.
@@ -63,6 +64,7 @@ public:
 
     CDirectDraw* GetDirectDraw() { return &m_DirectDraw; }
     CDirectInput* GetKeyInput() { return &m_DirectInput; }
+    CDirectSound* GetDirectSound() { return &m_DirectSound; }
     CFPSTimer* GetFPSTimer() { return &m_FPSTimer; }
     HWND GetHWnd() const { return m_hWnd; }
     HINSTANCE GetHInstance() const { return m_hInstance; }
@@ -94,6 +96,7 @@ private:
     // The devices come first, in the order they are built: the display (which also
     // makes the game window), then the keyboard and the other devices.
     CDirectDraw m_DirectDraw;
+    CDirectSound m_DirectSound;
     CDirectInput m_DirectInput;
 
     CFPSTimer m_FPSTimer;

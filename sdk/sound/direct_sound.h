@@ -57,3 +57,6 @@ private:
     LPDIRECTSOUNDBUFFER m_lpPrimary = nullptr;
     int m_nPrimaryFormat = kSystemFormat;
 };
+
+// The frame's sound device.
+CDirectSound* GetDirectSound();

@@ -82,6 +82,48 @@ TEST(FrameRun, DeactivationPausesWithoutFramesUntilActivation) {
                               }));
 }
 
+// Sounds pause with the application and continue after it; a buffer lost meanwhile is
+// reloaded by the sound device's hook before the frame resumes the sounds, so it starts
+// again from the beginning, without looping. A sound the game paused stays paused.
+TEST(FrameRun, DeactivationPausesSoundsAndLostOnesReloadFirst) {
+    vorn::test::TempDir folder;
+    const ChildResult run = Probe({"soundpause"}, folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
+                                  "deactivated: playing 0 0 0 pauses 1 2 1",
+                                  "activated: playing 1 0 1 pauses 0 1 0",
+                                  "reloaded looped 1 0 from the start 1",
+                              }));
+}
+
+// --audio records the program's whole sound output: the sound played at the first
+// frame is in the file, sample for sample, in both channels.
+TEST(FrameRun, AudioOptionRecordsTheSoundOutput) {
+    vorn::test::TempDir folder;
+    const std::string path = folder.file("out.wav");
+    const ChildResult run = Probe({"--audio", path, "soundrecord"}, folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string wave = vorn::test::ReadHostFile(path);
+    ASSERT_GT(wave.size(), 44u + 4 * 4410);
+    EXPECT_EQ(wave.substr(0, 4), "RIFF");
+    EXPECT_EQ(wave.substr(36, 4), "data");
+    const auto word = [&wave](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(wave[at]) |
+                                (static_cast<unsigned char>(wave[at + 1]) << 8));
+    };
+    EXPECT_EQ(word(22), 2);      // channels
+    EXPECT_EQ(word(34), 16);     // bits
+    EXPECT_EQ(word(24), 44100);  // low half of the rate
+    EXPECT_EQ(word(40) + (word(42) << 16), static_cast<int>(wave.size() - 44));
+    std::size_t start = 44;
+    while (start + 4 <= wave.size() && word(start) == 0) start += 4;
+    ASSERT_LT(start + 4 * 4410, wave.size() + 1);
+    for (int i = 0; i < 4410; ++i) {
+        ASSERT_EQ(word(start + 4 * i), i + 1) << i;
+        ASSERT_EQ(word(start + 4 * i + 2), i + 1) << i;
+    }
+}
+
 TEST(FrameRun, WithoutACallbackFramesArePacedAndPresentedUntilClosed) {
     const ChildResult run = Probe({"--frames", "5", "--report", "nocallback"});
     EXPECT_EQ(run.exitCode, 0) << run.err;

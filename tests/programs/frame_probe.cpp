@@ -32,6 +32,42 @@ void Trace(const char* format, ...) {
 
 CGameFrame& Frame() { return *GetGameFrame(); }
 
+// soundpause: a looped sound, one the game paused itself, and one whose buffer is lost
+// while the application is away. soundrecord: one sound played at the first frame.
+CSound* g_looped = nullptr;
+CSound* g_gamePausedSound = nullptr;
+CSound* g_lostSound = nullptr;
+
+// A 44100 Hz 16-bit mono wave whose samples count up from 1.
+void WriteRampWave(const char* name, int frames) {
+    std::string bytes = "RIFF";
+    auto put = [&bytes](unsigned value, int count) {
+        for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(36 + 2 * frames, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(44100, 4);
+    put(88200, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(2 * frames, 4);
+    for (int i = 0; i < frames; ++i) put(static_cast<unsigned>(i + 1), 2);
+    if (std::FILE* file = std::fopen(name, "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+void TraceSounds(const char* when) {
+    Trace("%s: playing %d %d %d pauses %d %d %d", when, g_looped->IsPlay(),
+          g_gamePausedSound->IsPlay(), g_lostSound->IsPlay(), g_looped->GetPauseCount(),
+          g_gamePausedSound->GetPauseCount(), g_lostSound->GetPauseCount());
+}
+
 long Presented() { return vorn::testing::PresentedFrames(); }
 
 // Traces the application's activation as the frame sees it (asked after the frame,
@@ -41,7 +77,20 @@ public:
     static constexpr UINT kActivate = WM_USER + 1;
 
     LRESULT OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
-        if (message == WM_ACTIVATEAPP) {
+        if (message == WM_ACTIVATEAPP && g_looped) {
+            if (wParam == 0) {
+                TraceSounds("deactivated");
+                vorn::testing::LoseSoundBuffer(g_lostSound->GetBuffer());
+                vorn::testing::SimulateActivation();
+            } else {
+                TraceSounds("activated");
+                DWORD play = 1;
+                g_lostSound->GetBuffer()->GetCurrentPosition(&play, nullptr);
+                // Before the loss it had played for half a second.
+                Trace("reloaded looped %d %d from the start %d", g_looped->IsLoop(),
+                      g_lostSound->IsLoop(), play < 44100);
+            }
+        } else if (message == WM_ACTIVATEAPP) {
             Trace("activateapp %d paused %d", static_cast<int>(wParam), Frame().IsPaused());
             if (g_runningTimer)
                 Trace("timers paused %d %d", g_runningTimer->IsPaused(),
@@ -97,6 +146,39 @@ void QueryCallBack(int event) {
 }
 
 // pause: deactivated on the second frame; a thread asks for activation a moment later.
+void SoundPauseCallBack(int event) {
+    if (event == EVENT_INIT) {
+        g_probe.AddHook(Frame().GetHWnd());
+        WriteRampWave("ramp.wav", 44100);
+        g_looped = new CSound;
+        g_gamePausedSound = new CSound;
+        g_lostSound = new CSound;
+        for (CSound* sound : {g_looped, g_gamePausedSound, g_lostSound}) {
+            sound->LoadWaveFile("ramp.wav");
+            sound->PlayLoop();
+        }
+        g_gamePausedSound->Pause();
+    } else if (event == EVENT_FRAME) {
+        if (++g_frames == 30) {
+            vorn::testing::SimulateDeactivation();
+        } else if (g_frames > 30) {
+            Frame().Quit();
+        }
+    }
+}
+
+void SoundRecordCallBack(int event) {
+    if (event == EVENT_INIT) {
+        WriteRampWave("ramp.wav", 4410);
+        g_looped = nullptr;
+        static CSound sound;
+        sound.LoadWaveFile("ramp.wav");
+        sound.Play();
+    } else if (event == EVENT_FRAME && ++g_frames == 10) {
+        Frame().Quit();
+    }
+}
+
 void PauseCallBack(int event) {
     if (event == EVENT_INIT) {
         g_probe.AddHook(Frame().GetHWnd());
@@ -187,6 +269,10 @@ void SetupGame() {
         Frame().SetCallBack(QueryCallBack);
     } else if (g_scenario == "pause") {
         Frame().SetCallBack(PauseCallBack);
+    } else if (g_scenario == "soundpause") {
+        Frame().SetCallBack(SoundPauseCallBack);
+    } else if (g_scenario == "soundrecord") {
+        Frame().SetCallBack(SoundRecordCallBack);
     } else if (g_scenario == "instance") {
         Frame().SetCallBack(InstanceCallBack);
     } else if (g_scenario == "counting") {
