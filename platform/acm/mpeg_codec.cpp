@@ -36,12 +36,21 @@ public:
         int error = MPG123_OK;
         mpg123_handle* decoder = mpg123_new(nullptr, &error);
         if (!decoder) return -1;
-        const int channels = m_format.nChannels == 1 ? MPG123_MONO : MPG123_STEREO;
-        mpg123_param(decoder, MPG123_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+        // Output at any rate the stream has, with the record's channels (mixed down or
+        // doubled when a frame differs); a stream whose rate is not the record's ends
+        // there. Offering every rate keeps the decoder from failing (and complaining
+        // on the standard error) when the frames disagree with the record.
+        const bool mono = m_format.nChannels == 1;
+        mpg123_param(decoder, MPG123_FLAGS,
+                     MPG123_QUIET | MPG123_GAPLESS | (mono ? MPG123_MONO_MIX : MPG123_FORCE_STEREO),
+                     0);
         mpg123_format_none(decoder);
-        if (mpg123_format(decoder, static_cast<long>(m_format.nSamplesPerSec), channels,
-                          MPG123_ENC_SIGNED_16) != MPG123_OK ||
-            mpg123_open_feed(decoder) != MPG123_OK) {
+        const long* rates = nullptr;
+        std::size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        for (std::size_t i = 0; i < rateCount; ++i)
+            mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        if (mpg123_open_feed(decoder) != MPG123_OK) {
             mpg123_delete(decoder);
             return -1;
         }
@@ -62,10 +71,12 @@ public:
                 const DWORD n = std::min(kFeedBytes, sourceBytes - fed);
                 if (mpg123_feed(decoder, source + fed, n) != MPG123_OK) break;
                 fed += n;
-            } else if (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
-                if (capacity - written < frameBytes) break;
-            } else {
-                break;  // the end, or data the decoder gave up on: keep what was decoded
+            } else if (result == MPG123_NEW_FORMAT && RecordsFormat(decoder)) {
+                continue;
+            } else if (result != MPG123_OK || capacity - written < frameBytes) {
+                // The end, data the decoder gave up on, frames of another format than
+                // the record's, or a full destination: keep what was decoded.
+                break;
             }
         }
         mpg123_delete(decoder);
@@ -73,6 +84,14 @@ public:
     }
 
 private:
+    bool RecordsFormat(mpg123_handle* decoder) const {
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        return mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK &&
+               rate == static_cast<long>(m_format.nSamplesPerSec) &&
+               channels == m_format.nChannels && encoding == MPG123_ENC_SIGNED_16;
+    }
+
     MpegFirstFrame FirstFrame() const {
         return {static_cast<int>(m_format.nSamplesPerSec), m_format.nChannels,
                 static_cast<int>(m_format.nAvgBytesPerSec * 8 / 1000)};

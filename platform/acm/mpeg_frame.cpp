@@ -33,6 +33,13 @@ int RateIndex(int version, int rate) {
     return -1;
 }
 
+int MpegBitrateIndex(int version, int layer, int kbps) {
+    const int* table = BitrateTable(version, layer);
+    for (int i = 1; i < 15; ++i)
+        if (table[i] == kbps) return i;
+    return -1;
+}
+
 bool SameStream(const MpegHeader& a, const MpegHeader& b) {
     return a.version == b.version && a.layer == b.layer && a.rate == b.rate;
 }
@@ -57,24 +64,11 @@ std::optional<MpegHeader> ReadMpegHeader(const BYTE* p) {
     return h;
 }
 
-int MpegFrameSamples(const MpegHeader& h) {
-    if (h.layer == 1) return 384;
-    if (h.layer == 2 || h.version == 1) return 1152;
-    return 576;
-}
-
 int MpegFrameBytes(const MpegHeader& h) {
     if (h.bitrateKbps == 0) return 0;
     if (h.layer == 1) return (12 * h.bitrateKbps * 1000 / h.rate + h.padding) * 4;
     const int slotsPerBit = h.layer == 3 && h.version != 1 ? 72 : 144;
     return slotsPerBit * h.bitrateKbps * 1000 / h.rate + h.padding;
-}
-
-int MpegBitrateIndex(int version, int layer, int kbps) {
-    const int* table = BitrateTable(version, layer);
-    for (int i = 1; i < 15; ++i)
-        if (table[i] == kbps) return i;
-    return -1;
 }
 
 bool StartsWithWholeFrame(const BYTE* data, DWORD size) {

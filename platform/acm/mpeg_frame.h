@@ -23,12 +23,8 @@ struct MpegHeader {
 // (no sync, reserved version, layer, bit rate or rate).
 std::optional<MpegHeader> ReadMpegHeader(const BYTE* p);
 
-// Bytes of the frame the header begins (0 for free format), and its samples.
+// Bytes of the frame the header begins (0 for free format).
 int MpegFrameBytes(const MpegHeader& header);
-int MpegFrameSamples(const MpegHeader& header);
-
-// The index of a bit rate in the header's table, or -1.
-int MpegBitrateIndex(int version, int layer, int kbps);
 
 // What a stream's format record says about its first frame.
 struct MpegFirstFrame {

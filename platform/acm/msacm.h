@@ -26,22 +26,14 @@
 #pragma once
 
 #include "platform/base/types.h"
-#include "platform/mm/mmsystem.h"
+#include "platform/mm/mm_results.h"
 #include "platform/mm/wave_format.h"
 
 VORN_DECLARE_HANDLE(HACMSTREAM);
 VORN_DECLARE_HANDLE(HACMDRIVER);
 using LPHACMSTREAM = HACMSTREAM*;
 
-// Results (MMRESULT) beside MMSYSERR_NOERROR.
-#ifndef MMSYSERR_INVALHANDLE
-#define MMSYSERR_INVALHANDLE 5u
-#endif
-#ifndef MMSYSERR_INVALFLAG
-#define MMSYSERR_INVALFLAG 10u
-#endif
-#define MMSYSERR_NOMEM 7u
-#define MMSYSERR_NOTSUPPORTED 8u
+// Results (MMRESULT) beside those of mm_results.h.
 #define ACMERR_NOTPOSSIBLE 512u  // no codec for the formats, or an estimate too large
 #define ACMERR_BUSY 513u         // the header is already prepared
 #define ACMERR_UNPREPARED 514u   // the header is not prepared

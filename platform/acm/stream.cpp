@@ -3,7 +3,7 @@
 
 #include "platform/acm/codec.h"
 #include "platform/kernel/handles.h"
-#include "platform/base/faults.h"
+#include "platform/testing/fault_result.h"
 
 namespace vorn::platform::acm {
 
@@ -59,13 +59,6 @@ private:
 
 Stream* Find(HACMSTREAM stream) { return FindHandleAs<Stream>(reinterpret_cast<HANDLE>(stream)); }
 
-bool Injected(const char* operation, HACMSTREAM stream, MMRESULT* result) {
-    std::int64_t injected = *result;
-    if (!ShouldFail(operation, stream, &injected)) return false;
-    *result = static_cast<MMRESULT>(injected);
-    return true;
-}
-
 bool SamePcm(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
     return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels &&
            a.nSamplesPerSec == b.nSamplesPerSec && a.wBitsPerSample == b.wBitsPerSample &&
@@ -82,11 +75,12 @@ bool HeaderFits(const ACMSTREAMHEADER* header) {
 }  // namespace vorn::platform::acm
 
 using namespace vorn::platform::acm;
+using vorn::platform::ShouldFailWith;
 
 MMRESULT acmFormatSuggest(HACMDRIVER driver, LPWAVEFORMATEX src, LPWAVEFORMATEX dst, DWORD size,
                           DWORD flags) {
     MMRESULT result = ACMERR_NOTPOSSIBLE;
-    if (Injected("acmFormatSuggest", nullptr, &result)) return result;
+    if (ShouldFailWith("acmFormatSuggest", nullptr, &result)) return result;
     if (!src || !dst || size < 16 || driver) return MMSYSERR_INVALPARAM;
     if (!(flags & ACM_FORMATSUGGESTF_WFORMATTAG) || dst->wFormatTag != WAVE_FORMAT_PCM)
         return ACMERR_NOTPOSSIBLE;
@@ -105,7 +99,7 @@ MMRESULT acmStreamOpen(LPHACMSTREAM stream, HACMDRIVER driver, LPWAVEFORMATEX sr
                        LPWAVEFORMATEX dst, void* filter, DWORD_PTR callback, DWORD_PTR instance,
                        DWORD flags) {
     MMRESULT result = MMSYSERR_NOMEM;
-    if (Injected("acmStreamOpen", nullptr, &result)) return result;
+    if (ShouldFailWith("acmStreamOpen", nullptr, &result)) return result;
     const bool query = flags & ACM_STREAMOPENF_QUERY;
     if (!src || !dst || (!stream && !query) || driver || filter || callback)
         return MMSYSERR_INVALPARAM;
@@ -122,7 +116,7 @@ MMRESULT acmStreamOpen(LPHACMSTREAM stream, HACMDRIVER driver, LPWAVEFORMATEX sr
 
 MMRESULT acmStreamSize(HACMSTREAM stream, DWORD inputBytes, LPDWORD outputBytes, DWORD flags) {
     MMRESULT result = ACMERR_NOTPOSSIBLE;
-    if (Injected("acmStreamSize", stream, &result)) return result;
+    if (ShouldFailWith("acmStreamSize", stream, &result)) return result;
     Stream* open = Find(stream);
     if (!open) return MMSYSERR_INVALHANDLE;
     if (!outputBytes) return MMSYSERR_INVALPARAM;
@@ -135,7 +129,7 @@ MMRESULT acmStreamSize(HACMSTREAM stream, DWORD inputBytes, LPDWORD outputBytes,
 
 MMRESULT acmStreamPrepareHeader(HACMSTREAM stream, LPACMSTREAMHEADER header, DWORD flags) {
     MMRESULT result = MMSYSERR_NOMEM;
-    if (Injected("acmStreamPrepareHeader", stream, &result)) return result;
+    if (ShouldFailWith("acmStreamPrepareHeader", stream, &result)) return result;
     if (!Find(stream)) return MMSYSERR_INVALHANDLE;
     if (!HeaderFits(header)) return MMSYSERR_INVALPARAM;
     if (header->fdwStatus & ACMSTREAMHEADER_STATUSF_PREPARED) return ACMERR_BUSY;
@@ -145,7 +139,7 @@ MMRESULT acmStreamPrepareHeader(HACMSTREAM stream, LPACMSTREAMHEADER header, DWO
 
 MMRESULT acmStreamConvert(HACMSTREAM stream, LPACMSTREAMHEADER header, DWORD flags) {
     MMRESULT result = ACMERR_NOTPOSSIBLE;
-    if (Injected("acmStreamConvert", stream, &result)) return result;
+    if (ShouldFailWith("acmStreamConvert", stream, &result)) return result;
     Stream* open = Find(stream);
     if (!open) return MMSYSERR_INVALHANDLE;
     if (!HeaderFits(header)) return MMSYSERR_INVALPARAM;
@@ -168,7 +162,7 @@ MMRESULT acmStreamConvert(HACMSTREAM stream, LPACMSTREAMHEADER header, DWORD fla
 
 MMRESULT acmStreamUnprepareHeader(HACMSTREAM stream, LPACMSTREAMHEADER header, DWORD flags) {
     MMRESULT result = MMSYSERR_INVALPARAM;
-    if (Injected("acmStreamUnprepareHeader", stream, &result)) return result;
+    if (ShouldFailWith("acmStreamUnprepareHeader", stream, &result)) return result;
     if (!Find(stream)) return MMSYSERR_INVALHANDLE;
     if (!header) return MMSYSERR_INVALPARAM;
     if (!(header->fdwStatus & ACMSTREAMHEADER_STATUSF_PREPARED)) return ACMERR_UNPREPARED;
@@ -178,7 +172,7 @@ MMRESULT acmStreamUnprepareHeader(HACMSTREAM stream, LPACMSTREAMHEADER header, D
 
 MMRESULT acmStreamClose(HACMSTREAM stream, DWORD flags) {
     MMRESULT result = MMSYSERR_INVALHANDLE;
-    const bool injected = Injected("acmStreamClose", stream, &result);
+    const bool injected = ShouldFailWith("acmStreamClose", stream, &result);
     if (!Find(stream)) return MMSYSERR_INVALHANDLE;
     // A failing close still ends the stream, so that nothing leaks.
     vorn::platform::RemoveHandle(reinterpret_cast<HANDLE>(stream));

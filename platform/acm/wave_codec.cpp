@@ -84,33 +84,27 @@ private:
 
 constexpr sf_count_t kBounceFrames = 4096;
 
-std::int64_t ReadShortBounced(SNDFILE* sound, int channels, BYTE* out, DWORD capacity) {
-    const DWORD frameBytes = static_cast<DWORD>(channels) * 2;
-    std::vector<short> bounce(kBounceFrames * channels);
-    std::int64_t written = 0;
-    for (;;) {
-        const sf_count_t room = (capacity - written) / frameBytes;
-        const sf_count_t got = sf_readf_short(sound, bounce.data(), std::min(room, kBounceFrames));
-        if (got <= 0) return written;
-        std::memcpy(out + written, bounce.data(), got * frameBytes);
-        written += got * frameBytes;
-    }
+short ToShort(short sample) { return sample; }
+// Full scale is 1.0; what lies beyond clips.
+short ToShort(float sample) {
+    float scaled = sample * 32768.0f;
+    if (!(scaled == scaled)) scaled = 0;  // not a number
+    return static_cast<short>(std::lrint(std::clamp(scaled, -32768.0f, 32767.0f)));
 }
 
-// Full scale is 1.0; what lies beyond clips.
-std::int64_t ReadFloat(SNDFILE* sound, int channels, BYTE* out, DWORD capacity) {
+// Reads samples through a bounce buffer into out (any alignment), as 16-bit samples.
+template <class Sample>
+std::int64_t ReadBounced(SNDFILE* sound, sf_count_t (*read)(SNDFILE*, Sample*, sf_count_t),
+                         int channels, BYTE* out, DWORD capacity) {
     const DWORD frameBytes = static_cast<DWORD>(channels) * 2;
-    std::vector<float> bounce(kBounceFrames * channels);
+    std::vector<Sample> bounce(kBounceFrames * channels);
     std::int64_t written = 0;
     for (;;) {
         const sf_count_t room = (capacity - written) / frameBytes;
-        const sf_count_t got = sf_readf_float(sound, bounce.data(), std::min(room, kBounceFrames));
+        const sf_count_t got = read(sound, bounce.data(), std::min(room, kBounceFrames));
         if (got <= 0) return written;
         for (sf_count_t i = 0; i < got * channels; ++i) {
-            float scaled = bounce[i] * 32768.0f;
-            if (!(scaled == scaled)) scaled = 0;  // not a number
-            const short sample =
-                static_cast<short>(std::lrint(std::clamp(scaled, -32768.0f, 32767.0f)));
+            const short sample = ToShort(bounce[i]);
             std::memcpy(out + written + i * 2, &sample, 2);
         }
         written += got * frameBytes;
@@ -168,8 +162,9 @@ public:
                     sf_readf_short(sound, reinterpret_cast<short*>(out), capacity / frameBytes) *
                     frameBytes;
             else
-                written = floating ? ReadFloat(sound, info.channels, out, capacity)
-                                   : ReadShortBounced(sound, info.channels, out, capacity);
+                written = floating
+                              ? ReadBounced(sound, &sf_readf_float, info.channels, out, capacity)
+                              : ReadBounced(sound, &sf_readf_short, info.channels, out, capacity);
         }
         sf_close(sound);
         return std::max<std::int64_t>(written, 0);
@@ -221,20 +216,39 @@ bool PlainSampleFormat(const WAVEFORMATEX& f) {
     }
 }
 
+// Whether libsndfile takes the record (its checks of the fields, and of an extensible
+// record's sub-format): it opens a file of one silent block in that format.
+bool DecoderOpens(const FormatBytes& format) {
+    const std::vector<BYTE> block(AsFormat(format).nBlockAlign, 0);
+    VirtualWave file(format, block.data(), static_cast<DWORD>(block.size()));
+    SF_INFO info;
+    SNDFILE* sound = file.Open(&info);
+    if (!sound) return false;
+    const bool same = info.channels == AsFormat(format).nChannels;
+    sf_close(sound);
+    return same;
+}
+
 }  // namespace
 
 bool WaveCodecTakes(const WAVEFORMATEX& f) {
+    bool known = false;
     switch (f.wFormatTag) {
         case WAVE_FORMAT_IMA_ADPCM:
         case WAVE_FORMAT_ADPCM:
-            return WaveCodec::SamplesPerBlock(CopyFormat(f)) != 0;
+            known = WaveCodec::SamplesPerBlock(CopyFormat(f)) != 0;
+            break;
         case WAVE_FORMAT_GSM610:
-            return f.nChannels == 1 && f.nBlockAlign == 65;
+            known = f.nChannels == 1 && f.nBlockAlign == 65;
+            break;
         case WAVE_FORMAT_G721_ADPCM:
-            return true;
+            known = true;
+            break;
         default:
-            return PlainSampleFormat(f);
+            known = PlainSampleFormat(f);
+            break;
     }
+    return known && DecoderOpens(CopyFormat(f));
 }
 
 std::unique_ptr<Codec> MakeWaveCodec(const FormatBytes& source) {

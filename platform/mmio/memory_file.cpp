@@ -5,11 +5,11 @@
 
 #include "platform/kernel/handles.h"
 #include "platform/mmio/mmio.h"
-#include "platform/base/faults.h"
+#include "platform/testing/fault_result.h"
 
 namespace {
 
-using vorn::platform::ShouldFail;
+using vorn::platform::ShouldFailWith;
 
 class MemoryFile : public vorn::platform::KernelObject {
 public:
@@ -52,21 +52,13 @@ std::uint64_t ChunkEnd(const MMCKINFO& chunk) {
     return std::uint64_t{chunk.dwDataOffset} + chunk.cksize + (chunk.cksize & 1u);
 }
 
-template <class T>
-bool Injected(const char* operation, HMMIO file, T* result) {
-    std::int64_t injected = static_cast<std::int64_t>(*result);
-    if (!ShouldFail(operation, file, &injected)) return false;
-    *result = static_cast<T>(injected);
-    return true;
-}
-
 }  // namespace
 
 HMMIO mmioOpen(LPSTR fileName, LPMMIOINFO info, DWORD flags) {
     if (!info) return nullptr;
     info->hmmio = nullptr;
     UINT error = MMIOERR_OUTOFMEMORY;
-    if (Injected("mmioOpen", nullptr, &error)) {
+    if (ShouldFailWith("mmioOpen", nullptr, &error)) {
         info->wErrorRet = error;
         return nullptr;
     }
@@ -88,7 +80,7 @@ HMMIO mmioOpen(LPSTR fileName, LPMMIOINFO info, DWORD flags) {
 
 MMRESULT mmioClose(HMMIO file, UINT flags) {
     MMRESULT result = MMSYSERR_INVALHANDLE;
-    const bool injected = Injected("mmioClose", file, &result);
+    const bool injected = ShouldFailWith("mmioClose", file, &result);
     if (!Find(file)) return MMSYSERR_INVALHANDLE;
     // A failing close still ends the file, so that nothing leaks.
     vorn::platform::RemoveHandle(reinterpret_cast<HANDLE>(file));
@@ -97,7 +89,7 @@ MMRESULT mmioClose(HMMIO file, UINT flags) {
 
 MMRESULT mmioDescend(HMMIO file, LPMMCKINFO chunk, LPCMMCKINFO parent, UINT flags) {
     MMRESULT result = MMIOERR_CHUNKNOTFOUND;
-    if (Injected("mmioDescend", file, &result)) return result;
+    if (ShouldFailWith("mmioDescend", file, &result)) return result;
     MemoryFile* memory = Find(file);
     if (!memory) return MMSYSERR_INVALHANDLE;
     if (!chunk) return MMSYSERR_INVALPARAM;
@@ -146,7 +138,7 @@ MMRESULT mmioDescend(HMMIO file, LPMMCKINFO chunk, LPCMMCKINFO parent, UINT flag
 
 MMRESULT mmioAscend(HMMIO file, LPMMCKINFO chunk, UINT flags) {
     MMRESULT result = MMIOERR_CANNOTSEEK;
-    if (Injected("mmioAscend", file, &result)) return result;
+    if (ShouldFailWith("mmioAscend", file, &result)) return result;
     MemoryFile* memory = Find(file);
     if (!memory) return MMSYSERR_INVALHANDLE;
     if (!chunk) return MMSYSERR_INVALPARAM;
@@ -156,7 +148,7 @@ MMRESULT mmioAscend(HMMIO file, LPMMCKINFO chunk, UINT flags) {
 
 LONG mmioSeek(HMMIO file, LONG offset, int origin) {
     LONG result = -1;
-    if (Injected("mmioSeek", file, &result)) return result;
+    if (ShouldFailWith("mmioSeek", file, &result)) return result;
     MemoryFile* memory = Find(file);
     if (!memory) return -1;
     std::int64_t base = 0;
@@ -181,7 +173,7 @@ LONG mmioSeek(HMMIO file, LONG offset, int origin) {
 
 LONG mmioRead(HMMIO file, char* buffer, LONG count) {
     LONG result = -1;
-    if (Injected("mmioRead", file, &result)) return result;
+    if (ShouldFailWith("mmioRead", file, &result)) return result;
     MemoryFile* memory = Find(file);
     if (!memory || count < 0 || (!buffer && count > 0)) return -1;
     return static_cast<LONG>(memory->Copy(buffer, static_cast<DWORD>(count)));

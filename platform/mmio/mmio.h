@@ -15,7 +15,7 @@
 #pragma once
 
 #include "platform/base/types.h"
-#include "platform/mm/mmsystem.h"
+#include "platform/mm/mm_results.h"
 
 using FOURCC = DWORD;
 VORN_DECLARE_HANDLE(HMMIO);
@@ -42,13 +42,7 @@ constexpr FOURCC mmioFOURCC(char c0, char c1, char c2, char c3) {
 #define MMIO_FINDRIFF 0x0020u   // a "RIFF" chunk with form type fccType
 #define MMIO_FINDLIST 0x0040u   // a "LIST" chunk with form type fccType
 
-// Results (MMRESULT) beside MMSYSERR_NOERROR.
-#ifndef MMSYSERR_INVALHANDLE
-#define MMSYSERR_INVALHANDLE 5u
-#endif
-#ifndef MMSYSERR_INVALFLAG
-#define MMSYSERR_INVALFLAG 10u
-#endif
+// Results (MMRESULT) beside those of mm_results.h.
 #define MMIOERR_FILENOTFOUND 257u
 #define MMIOERR_OUTOFMEMORY 258u
 #define MMIOERR_CANNOTOPEN 259u

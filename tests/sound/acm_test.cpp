@@ -3,6 +3,7 @@
 // code is reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -240,6 +241,86 @@ TEST_F(AcmFiles, FirstFrameIsHeardWithoutItsHeader) {
     }
 }
 
+// Straight through the compression manager, with room for twice the estimate: no
+// codec writes more than it estimated, and the rest of the destination is silence.
+TEST_F(AcmFiles, NoCodecWritesMoreThanItsEstimate) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> tool;  // the tool's options before the output file
+        const char* extension;
+    };
+    const std::vector<Case> cases = {
+        {"ima", {"sox", "-D", "SOURCE", "-e", "ima-adpcm"}, ".wav"},
+        {"msadpcm", {"sox", "-D", "SOURCE", "-e", "ms-adpcm"}, ".wav"},
+        {"gsm", {"sox", "-D", "SOURCE", "-r", "8000", "-c", "1", "-e", "gsm-full-rate"}, ".wav"},
+        {"pcm24", {"sox", "-D", "SOURCE", "-b", "24"}, ".wav"},
+        {"mp3 cbr", {"lame", "--quiet", "-b", "112", "SOURCE"}, ".mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Path("source.wav"),
+                          coded = Path(std::string("coded") + c.extension);
+        ASSERT_TRUE(vorn::test::WriteTestSignal(source, 44100, 2, 0.6));
+        std::vector<std::string> command = c.tool;
+        for (std::string& a : command)
+            if (a == "SOURCE") a = source;
+        command.push_back(coded);
+        ASSERT_TRUE(RunTool(command));
+
+        std::string file = vorn::test::ReadHostFile(coded);
+        MPEGLAYER3WAVEFORMAT mp3{};
+        WAVEFORMATEX* format = nullptr;
+        BYTE* data = nullptr;
+        DWORD dataBytes = 0;
+        vorn::test::WaveFile wave;
+        if (std::string(c.extension) == ".mp3") {
+            // The record the converter makes, over the whole frames.
+            CAcm acm;
+            ASSERT_EQ(
+                acm.Open(reinterpret_cast<BYTE*>(file.data()), static_cast<DWORD>(file.size())), 0);
+            mp3 = CAcm::GetMp3Format();
+            format = &mp3.wfx;
+            const std::size_t start = AfterId3v2(file);
+            data = reinterpret_cast<BYTE*>(file.data() + start);
+            dataBytes = static_cast<DWORD>(file.size() - start);
+        } else {
+            wave = vorn::test::ReadWave(coded);
+            ASSERT_TRUE(wave.ok);
+            format = wave.format();
+            data = wave.data();
+            dataBytes = static_cast<DWORD>(wave.dataBytes);
+        }
+        WAVEFORMATEX pcm{};
+        pcm.wFormatTag = WAVE_FORMAT_PCM;
+        ASSERT_EQ(
+            acmFormatSuggest(nullptr, format, &pcm, sizeof pcm, ACM_FORMATSUGGESTF_WFORMATTAG),
+            MMSYSERR_NOERROR);
+        HACMSTREAM stream = nullptr;
+        ASSERT_EQ(acmStreamOpen(&stream, nullptr, format, &pcm, nullptr, 0, 0,
+                                ACM_STREAMOPENF_NONREALTIME),
+                  MMSYSERR_NOERROR);
+        DWORD estimate = 0;
+        ASSERT_EQ(acmStreamSize(stream, dataBytes, &estimate, ACM_STREAMSIZEF_SOURCE),
+                  MMSYSERR_NOERROR);
+        std::vector<BYTE> dest(estimate * 2, 0x55);
+        ACMSTREAMHEADER header{};
+        header.cbStruct = sizeof header;
+        header.pbSrc = data;
+        header.cbSrcLength = dataBytes;
+        header.pbDst = dest.data();
+        header.cbDstLength = static_cast<DWORD>(dest.size());
+        ASSERT_EQ(acmStreamPrepareHeader(stream, &header, 0), MMSYSERR_NOERROR);
+        ASSERT_EQ(acmStreamConvert(stream, &header, 0), MMSYSERR_NOERROR);
+        EXPECT_GT(header.cbDstLengthUsed, estimate / 2);
+        EXPECT_LE(header.cbDstLengthUsed, estimate);
+        EXPECT_EQ(header.cbSrcLengthUsed, dataBytes);
+        EXPECT_TRUE(std::all_of(dest.begin() + header.cbDstLengthUsed, dest.end(),
+                                [](BYTE b) { return b == 0; }));
+        EXPECT_EQ(acmStreamUnprepareHeader(stream, &header, 0), MMSYSERR_NOERROR);
+        EXPECT_EQ(acmStreamClose(stream, 0), MMSYSERR_NOERROR);
+    }
+}
+
 std::string Mp3Bytes(std::initializer_list<int> header, std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t i = 0;
@@ -311,6 +392,13 @@ TEST(Acm, RefusesFormatsNoCodecTakes) {
              f.nChannels = 2;
              f.nBlockAlign = 65;
          }},
+        {"extensible with an unknown sub-format",
+         [](WAVEFORMATEX& f) {
+             f.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+             f.wBitsPerSample = 16;
+             f.nBlockAlign = 2;
+             f.cbSize = 22;  // followed by zeros: no sub-format known
+         }},
         {"mp3 with no channels",
          [](WAVEFORMATEX& f) {
              f.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
@@ -320,10 +408,13 @@ TEST(Acm, RefusesFormatsNoCodecTakes) {
     BYTE data[64] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WAVEFORMATEX format = Pcm8Mono();
-        c.change(format);
+        struct {
+            WAVEFORMATEX format;
+            BYTE extra[32];
+        } record{Pcm8Mono(), {}};
+        c.change(record.format);
         CAcm acm;
-        EXPECT_EQ(acm.Open(&format, data, sizeof data), 1);
+        EXPECT_EQ(acm.Open(&record.format, data, sizeof data), 1);
         EXPECT_FALSE(acm.IsOpen());
     }
 }
