@@ -34,10 +34,20 @@ void SilenceHostLibraries() {
     });
 }
 
+// Asked before RtMidi is, which leaks what it made for a JACK client that never connected.
+bool JackServerRunning() {
+    SilenceHostLibraries();
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("vornSDK-probe", JackNoStartServer, &status);
+    if (!probe) return false;
+    jack_client_close(probe);
+    return true;
+}
+
 std::vector<RtMidi::Api> HostApis() {
     std::vector<RtMidi::Api> apis;
     if (access("/dev/snd/seq", R_OK | W_OK) == 0) apis.push_back(RtMidi::LINUX_ALSA);
-    apis.push_back(RtMidi::UNIX_JACK);
+    if (JackServerRunning()) apis.push_back(RtMidi::UNIX_JACK);
     return apis;
 }
 
