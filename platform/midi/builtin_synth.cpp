@@ -44,7 +44,8 @@ struct Message {
 class MessageQueue {
 public:
     MessageQueue() {
-        for (std::size_t i = 0; i < kQueueSlots; ++i) m_slots[i].sequence.store(i, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < kQueueSlots; ++i)
+            m_slots[i].sequence.store(i, std::memory_order_relaxed);
     }
     bool Push(const Message& message) {
         std::size_t ticket = m_tail.load(std::memory_order_relaxed);
@@ -100,12 +101,14 @@ public:
     bool Start(int rate) {
         static std::once_flag quiet;
         std::call_once(quiet, [] {
-            for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, Silent, nullptr);
+            for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
+                fluid_set_log_function(level, Silent, nullptr);
         });
         m_settings = new_fluid_settings();
         if (!m_settings) return false;
         fluid_settings_setnum(m_settings, "synth.sample-rate", rate);
-        fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);  // only the audio thread calls it
+        fluid_settings_setint(m_settings, "synth.threadsafe-api",
+                              0);  // only the audio thread calls it
         fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
         fluid_settings_setint(m_settings, "synth.polyphony", 256);
         m_synth = new_fluid_synth(m_settings);
@@ -167,7 +170,8 @@ private:
         if (length == 0) return 0;  // nothing rendered yet: due at once
         const std::uint64_t start = m_renderStartFrame.load(std::memory_order_relaxed);
         const DWORD since = timeGetTime() - m_renderStartMs.load(std::memory_order_relaxed);
-        const std::uint64_t ahead = std::min<std::uint64_t>(since, 1000) * static_cast<std::uint64_t>(m_rate) / 1000;
+        const std::uint64_t ahead =
+            std::min<std::uint64_t>(since, 1000) * static_cast<std::uint64_t>(m_rate) / 1000;
         return start + ahead + length;
     }
 
@@ -178,8 +182,8 @@ private:
             int length = message.length - 1;
             if (b[0] == 0xF0 && length > 0 && b[length] == 0xF7) --length;
             if (length > 0)
-                fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(b + 1), length, nullptr, nullptr,
-                                  nullptr, 0);
+                fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(b + 1), length, nullptr,
+                                  nullptr, nullptr, 0);
             return;
         }
         const int channel = b[0] & 0x0F;
@@ -188,8 +192,10 @@ private:
                 fluid_synth_noteoff(m_synth, channel, b[1]);
                 break;
             case 0x90:
-                if (b[2] == 0) fluid_synth_noteoff(m_synth, channel, b[1]);
-                else fluid_synth_noteon(m_synth, channel, b[1], b[2]);
+                if (b[2] == 0)
+                    fluid_synth_noteoff(m_synth, channel, b[1]);
+                else
+                    fluid_synth_noteon(m_synth, channel, b[1], b[2]);
                 break;
             case 0xA0:
                 fluid_synth_key_pressure(m_synth, channel, b[1], b[2]);
@@ -234,12 +240,15 @@ public:
         if (--m_synth->users > 0) return;
         // Out of the mix before it is freed, if the sound device that plays it is still there.
         DirectSound* holder = DirectSound::Holder();
-        if (holder && &holder->GetMixer() == m_synth->mixer && holder->GetMixer().Source() == m_synth)
+        if (holder && &holder->GetMixer() == m_synth->mixer &&
+            holder->GetMixer().Source() == m_synth)
             holder->GetMixer().SetSource(nullptr);
         delete m_synth;
         g_synth = nullptr;
     }
-    void Short(const BYTE* bytes, std::size_t length, DWORD) override { m_synth->Queue(bytes, length); }
+    void Short(const BYTE* bytes, std::size_t length, DWORD) override {
+        m_synth->Queue(bytes, length);
+    }
     void Long(const BYTE* bytes, std::size_t length) override { m_synth->Queue(bytes, length); }
 
 private:

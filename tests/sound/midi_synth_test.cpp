@@ -13,6 +13,12 @@
 using vorn::test::SmfFile;
 using vorn::test::Track;
 
+#if defined(__SANITIZE_THREAD__)
+// FluidSynth loads a soundfont's samples on OpenMP threads; their library is not built
+// for ThreadSanitizer, which then cannot see how those threads hand the samples over.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libgomp.so.1\n"; }
+#endif
+
 namespace {
 
 class MidiSynth : public sound_test::SoundOutputTest {
@@ -27,7 +33,8 @@ protected:
     // Root mean square of both channels between two times (ms after the capture began).
     static double Rms(const vorn::testing::CapturedAudio& audio, int fromMs, int toMs) {
         const std::size_t from = static_cast<std::size_t>(fromMs) * audio.rate / 1000;
-        const std::size_t to = std::min(audio.Frames(), static_cast<std::size_t>(toMs) * audio.rate / 1000);
+        const std::size_t to =
+            std::min(audio.Frames(), static_cast<std::size_t>(toMs) * audio.rate / 1000);
         double sum = 0;
         for (std::size_t f = from; f < to; ++f)
             for (int c = 0; c < audio.channels; ++c) sum += std::pow(audio.Sample(f, c), 2);
