@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dsound/mixer.h"
 #include "platform/dsound/dsound.h"
+#include "platform/dsound/mixer.h"
 #include "platform/testing/sound.h"
 #include "sdk/files/path.h"
 #include "sdk/sound/direct_sound.h"
@@ -67,16 +67,18 @@ struct Kind {
     int rate, channels, bits, frequency;
 };
 const Kind kKinds[] = {{44100, 2, 16, 44100}, {22050, 1, 16, 23000}, {11025, 1, 8, 11025},
-                       {32000, 2, 16, 30000}, {22050, 2, 8, 22050}, {44100, 1, 16, 41000}};
+                       {32000, 2, 16, 30000}, {22050, 2, 8, 22050},  {44100, 1, 16, 41000}};
 constexpr int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
 std::vector<std::uint8_t> MakeSound(const Kind& kind, int index) {
     const int frames = kind.rate;  // one second
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frames) * kind.channels * kind.bits / 8);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frames) * kind.channels * kind.bits /
+                                    8);
     std::size_t at = 0;
     for (int i = 0; i < frames; ++i) {
         for (int ch = 0; ch < kind.channels; ++ch) {
-            const double value = 0.4 * std::sin(2 * M_PI * (200.0 + 37 * index + 50 * ch) * i / kind.rate);
+            const double value =
+                0.4 * std::sin(2 * M_PI * (200.0 + 37 * index + 50 * ch) * i / kind.rate);
             if (kind.bits == 16) {
                 const auto sample = static_cast<std::int16_t>(value * 32767);
                 std::memcpy(&bytes[at], &sample, 2);
@@ -124,7 +126,8 @@ public:
             const Kind& kind = kKinds[i % kKindCount];
             const auto& sound = Sounds()[i % kKindCount];
             voice->data = sound.data();
-            voice->frames = static_cast<std::uint32_t>(sound.size() / (kind.channels * kind.bits / 8));
+            voice->frames =
+                static_cast<std::uint32_t>(sound.size() / (kind.channels * kind.bits / 8));
             voice->channels = kind.channels;
             voice->bits = kind.bits;
             voice->frequency = static_cast<std::uint32_t>(kind.frequency);
@@ -191,7 +194,8 @@ public:
         Mix_AllocateChannels(255);
         for (int k = 0; k < kKindCount; ++k) {
             const std::string wave = WaveBytes(kKinds[k], Sounds()[k]);
-            m_chunks.push_back(Mix_LoadWAV_RW(SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size())), 1));
+            m_chunks.push_back(
+                Mix_LoadWAV_RW(SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size())), 1));
             if (!m_chunks.back()) return false;
         }
         Mix_SetPostMix(CountSdlMix, nullptr);
@@ -233,18 +237,27 @@ public:
         if (!open || !m_render) return false;
         m_device = open(nullptr);
         if (!m_device) return false;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                     ALC_SHORT_SOFT, ALC_FREQUENCY, kOutputRate, ALC_MONO_SOURCES,
-                                     255, ALC_STEREO_SOURCES, 255, 0};
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                     ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,
+                                     ALC_SHORT_SOFT,
+                                     ALC_FREQUENCY,
+                                     kOutputRate,
+                                     ALC_MONO_SOURCES,
+                                     255,
+                                     ALC_STEREO_SOURCES,
+                                     255,
+                                     0};
         m_context = alcCreateContext(m_device, attributes);
         if (!m_context || !alcMakeContextCurrent(m_context)) return false;
         alGenBuffers(kKindCount, m_buffers);
         for (int k = 0; k < kKindCount; ++k) {
             const Kind& kind = kKinds[k];
-            const ALenum format = kind.channels == 2 ? (kind.bits == 16 ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
-                                                     : (kind.bits == 16 ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
-            alBufferData(m_buffers[k], format, Sounds()[k].data(), static_cast<ALsizei>(Sounds()[k].size()),
-                         kind.rate);
+            const ALenum format = kind.channels == 2
+                                      ? (kind.bits == 16 ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
+                                      : (kind.bits == 16 ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
+            alBufferData(m_buffers[k], format, Sounds()[k].data(),
+                         static_cast<ALsizei>(Sounds()[k].size()), kind.rate);
         }
         alGenSources(255, m_sources);
         return alGetError() == AL_NO_ERROR;
@@ -383,9 +396,10 @@ int main() {
         return row;
     };
     const Row empty = measure(0);
-    std::printf("mixing into %d Hz 16-bit stereo; ns per voice per output frame (empty mix "
-                "taken off: ours %.1f, SDL_mixer %.1f, OpenAL %.1f ns per frame)\n",
-                kOutputRate, empty.linear, empty.sdl, empty.al);
+    std::printf(
+        "mixing into %d Hz 16-bit stereo; ns per voice per output frame (empty mix "
+        "taken off: ours %.1f, SDL_mixer %.1f, OpenAL %.1f ns per frame)\n",
+        kOutputRate, empty.linear, empty.sdl, empty.al);
     std::printf("%6s %10s %10s %10s %10s %12s %14s %14s\n", "voices", "linear", "cubic",
                 "SDL_mixer", "OpenAL", "ours' share", "SDL_mixer/ours", "OpenAL/ours");
     for (int count : kVoiceCounts) {
@@ -399,7 +413,8 @@ int main() {
                     alVoice / ours);
     }
     std::printf("resampling error of a 3 kHz sine from 22050 Hz: linear %.1f dB, cubic %.1f dB\n",
-                ResamplingErrorDb(Interpolation::kLinear), ResamplingErrorDb(Interpolation::kCubic));
+                ResamplingErrorDb(Interpolation::kLinear),
+                ResamplingErrorDb(Interpolation::kCubic));
     CountAllocations(linear);
     if (haveAl) openAl.Close();
     if (haveSdl) sdl.Close();

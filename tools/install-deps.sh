@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libsdl2-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev
   libsdl2-mixer-dev libopenal-dev
   libfluidsynth-dev libmpg123-dev libsndfile1-dev
   librtmidi-dev libjack-jackd2-dev jackd2 timgm6mb-soundfont python3-mido

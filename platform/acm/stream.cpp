@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "platform/acm/codec.h"
+#include "platform/base/faults.h"
 #include "platform/kernel/handles.h"
-#include "platform/testing/fault_result.h"
 
 namespace vorn::platform::acm {
 
@@ -57,7 +57,10 @@ private:
     std::unique_ptr<Codec> m_codec;
 };
 
-Stream* Find(HACMSTREAM stream) { return FindHandleAs<Stream>(reinterpret_cast<HANDLE>(stream)); }
+// The reference keeps the stream alive for the call, even if another thread closes it.
+std::shared_ptr<Stream> Find(HACMSTREAM stream) {
+    return FindHandleAs<Stream>(reinterpret_cast<HANDLE>(stream));
+}
 
 bool SamePcm(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
     return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels &&
@@ -117,7 +120,7 @@ MMRESULT acmStreamOpen(LPHACMSTREAM stream, HACMDRIVER driver, LPWAVEFORMATEX sr
 MMRESULT acmStreamSize(HACMSTREAM stream, DWORD inputBytes, LPDWORD outputBytes, DWORD flags) {
     MMRESULT result = ACMERR_NOTPOSSIBLE;
     if (ShouldFailWith("acmStreamSize", stream, &result)) return result;
-    Stream* open = Find(stream);
+    const auto open = Find(stream);
     if (!open) return MMSYSERR_INVALHANDLE;
     if (!outputBytes) return MMSYSERR_INVALPARAM;
     if (flags != ACM_STREAMSIZEF_SOURCE) return MMSYSERR_NOTSUPPORTED;
@@ -140,7 +143,7 @@ MMRESULT acmStreamPrepareHeader(HACMSTREAM stream, LPACMSTREAMHEADER header, DWO
 MMRESULT acmStreamConvert(HACMSTREAM stream, LPACMSTREAMHEADER header, DWORD flags) {
     MMRESULT result = ACMERR_NOTPOSSIBLE;
     if (ShouldFailWith("acmStreamConvert", stream, &result)) return result;
-    Stream* open = Find(stream);
+    const auto open = Find(stream);
     if (!open) return MMSYSERR_INVALHANDLE;
     if (!HeaderFits(header)) return MMSYSERR_INVALPARAM;
     if (!(header->fdwStatus & ACMSTREAMHEADER_STATUSF_PREPARED)) return ACMERR_UNPREPARED;

@@ -58,4 +58,15 @@ inline bool ShouldFail(const char* operation, const void* object = nullptr,
     return detail::ShouldFailCounted(operation, object, result);
 }
 
+// ShouldFail for operations whose failure value is not a 64-bit integer: *result is the
+// operation's usual failure value on entry and the value to return on exit (the fault's
+// result, when it gives one, converted to the operation's result type).
+template <class Result>
+bool ShouldFailWith(const char* operation, const void* object, Result* result) {
+    std::int64_t injected = static_cast<std::int64_t>(*result);
+    if (!ShouldFail(operation, object, &injected)) return false;
+    *result = static_cast<Result>(injected);
+    return true;
+}
+
 }  // namespace vorn::platform

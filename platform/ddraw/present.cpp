@@ -66,8 +66,9 @@ struct FrameRows {
 };
 
 std::vector<std::unique_ptr<WindowPresenter>>& Presenters() {
-    static std::vector<std::unique_ptr<WindowPresenter>> presenters;
-    return presenters;
+    // Never destroyed: outlives every static object.
+    static auto* presenters = new std::vector<std::unique_ptr<WindowPresenter>>;
+    return *presenters;
 }
 
 WindowPresenter* FindPresenter(HWND window) {

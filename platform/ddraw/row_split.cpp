@@ -107,10 +107,12 @@ private:
     std::thread m_thread;  // last: starts once the rest is set up
 };
 
-// Null when the system refuses a thread: the caller then does all the rows.
-std::unique_ptr<RowHelper> StartHelper() {
+// Null when the system refuses a thread: the caller then does all the rows. The helper
+// is never destroyed: it sleeps between frames until the process ends, so that it
+// outlives every static object of the SDK.
+RowHelper* StartHelper() {
     try {
-        return std::make_unique<RowHelper>();
+        return new RowHelper;
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -124,7 +126,7 @@ void SplitRows(int rows, RowWork work, void* context) {
         if (rows > 0) work(context, 0, rows);
         return;
     }
-    static const std::unique_ptr<RowHelper> helper = StartHelper();
+    static RowHelper* const helper = StartHelper();
     if (!helper) {
         work(context, 0, rows);
         return;

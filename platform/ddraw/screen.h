@@ -24,8 +24,8 @@ public:
     // Inline, as is CheckActivation: every surface operation, sprite blits included,
     // starts with both, so they must not cost a call each.
     static Screen& Get() {
-        static Screen screen;
-        return screen;
+        static Screen* screen = new Screen;  // outlives every static object
+        return *screen;
     }
 
     // The desktop's mode (from the host, or as a test chose it).

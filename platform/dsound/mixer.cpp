@@ -119,7 +119,8 @@ struct VoiceLoop {
                 ReadFrame<Channels, Bits>(data, base + k, l[k], r[k]);
             const float t = c.Weight();
             out[2 * i] += Interpolate<kind>(l, t) * gl;
-            out[2 * i + 1] += (Channels == 2 ? Interpolate<kind>(r, t) : Interpolate<kind>(l, t)) * gr;
+            out[2 * i + 1] +=
+                (Channels == 2 ? Interpolate<kind>(r, t) : Interpolate<kind>(l, t)) * gr;
             c.Advance();
         }
     }
@@ -296,11 +297,15 @@ void Mixer::Render(std::uint8_t* out, int frames) {
         }
         if (MixSource* source = m_source.load()) source->MixInto(m_accumulator, n, m_format.rate);
         if (m_format.channels == 2) {
-            if (m_format.bits == 16) WriteOutput<2, 16>(m_accumulator, n, out);
-            else WriteOutput<2, 8>(m_accumulator, n, out);
+            if (m_format.bits == 16)
+                WriteOutput<2, 16>(m_accumulator, n, out);
+            else
+                WriteOutput<2, 8>(m_accumulator, n, out);
         } else {
-            if (m_format.bits == 16) WriteOutput<1, 16>(m_accumulator, n, out);
-            else WriteOutput<1, 8>(m_accumulator, n, out);
+            if (m_format.bits == 16)
+                WriteOutput<1, 16>(m_accumulator, n, out);
+            else
+                WriteOutput<1, 8>(m_accumulator, n, out);
         }
         out += static_cast<std::ptrdiff_t>(n) * frameBytes;
         frames -= n;

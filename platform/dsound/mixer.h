@@ -54,7 +54,7 @@ struct Voice {
 
     // Written by Render (and by the main thread while the voice is in no table).
     std::atomic<std::uint32_t> position{0};  // in frames
-    std::uint64_t fraction = 0;  // the part of a frame past position, in 1/output rate
+    std::uint64_t fraction = 0;              // the part of a frame past position, in 1/output rate
 };
 
 // Gains of a volume and a pan in hundredths of a decibel (-10000 and below: silence).
@@ -99,7 +99,7 @@ private:
     host::AudioFormat m_format;
     Interpolation m_interpolation = Interpolation::kLinear;
     std::atomic<Voice*> m_slots[kMaxVoices];
-    std::atomic<int> m_slotsInUse{0};  // slots from 0 to this may hold voices
+    std::atomic<int> m_slotsInUse{0};         // slots from 0 to this may hold voices
     std::atomic<std::uint32_t> m_renders{0};  // odd while a Render runs
     std::atomic<MixSource*> m_source{nullptr};
     alignas(64) float m_accumulator[kChunkFrames * 2];

@@ -10,8 +10,7 @@ namespace {
 // The write position runs this far ahead of the play position.
 constexpr DWORD kWriteLeadMs = 15;
 
-HRESULT CopyFormat(const WAVEFORMATEX& source, LPWAVEFORMATEX format, DWORD size,
-                   LPDWORD written) {
+HRESULT CopyFormat(const WAVEFORMATEX& source, LPWAVEFORMATEX format, DWORD size, LPDWORD written) {
     if (!format) {
         if (!written) return DSERR_INVALIDPARAM;
         *written = sizeof(WAVEFORMATEX);
@@ -27,7 +26,10 @@ HRESULT CopyFormat(const WAVEFORMATEX& source, LPWAVEFORMATEX format, DWORD size
 
 SoundBuffer::SoundBuffer(DirectSound* device, const WAVEFORMATEX& format, DWORD flags,
                          SampleStore* store)
-    : m_device(device), m_format(format), m_flags(flags), m_store(store),
+    : m_device(device),
+      m_format(format),
+      m_flags(flags),
+      m_store(store),
       m_frequency(format.nSamplesPerSec) {
     m_format.cbSize = 0;
     m_device->AddRef();

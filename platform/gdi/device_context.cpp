@@ -7,23 +7,21 @@ namespace vorn::platform {
 
 namespace {
 HandleTable<DeviceContext>& Contexts() {
-    static HandleTable<DeviceContext> contexts;
-    return contexts;
+    static auto* contexts = new HandleTable<DeviceContext>;  // outlives every static object
+    return *contexts;
 }
 }  // namespace
 
 HDC NewDeviceContext(const DeviceContext& context) {
-    return reinterpret_cast<HDC>(Contexts().Add(context));
+    return static_cast<HDC>(Contexts().Add(context));
 }
 
 DeviceContext* DeviceContextOf(HDC dc) { return Contexts().Find(dc); }
 
-void DeleteDeviceContext(HDC dc) {
-    if (DeviceContext* object = DeviceContextOf(dc)) Contexts().Remove(object);
-}
+void DeleteDeviceContext(HDC dc) { Contexts().Remove(dc); }
 
 void ForEachDeviceContext(void (*visit)(DeviceContext&, void*), void* data) {
-    for (DeviceContext* context : Contexts().Live()) visit(*context, data);
+    Contexts().ForEach([&](DeviceContext& context) { visit(context, data); });
 }
 
 }  // namespace vorn::platform

@@ -8,7 +8,6 @@
 namespace vorn::platform {
 
 class Surface;
-struct Font;
 
 // A device context draws into a surface, a window's client area (the part of the
 // desktop's image under it) or the whole screen.
@@ -17,7 +16,7 @@ struct DeviceContext {
     Target target = Target::kSurface;
     Surface* surface = nullptr;  // kSurface
     HWND window = nullptr;       // kWindow
-    Font* font = nullptr;        // the selected font (the default font when none was selected)
+    HGDIOBJ font = nullptr;      // the selected font's handle (null: the default font)
     COLORREF textColor = 0;
     COLORREF backColor = 0xFFFFFF;
     int backMode = 2;  // OPAQUE

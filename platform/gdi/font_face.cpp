@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 
@@ -49,25 +50,28 @@ struct FontLibrary {
     std::vector<std::unique_ptr<FontFace>> faces;  // destroyed before the library
 
     FontLibrary() { FT_Init_FreeType(&library); }
-    ~FontLibrary() {
-        faces.clear();
-        if (library) FT_Done_FreeType(library);
-        if (usedFontconfig) FcFini();  // its caches would otherwise outlive the program's checks
-    }
     bool usedFontconfig = false;
 };
 
+// Fontconfig only finds the files; what it found is copied out, so its caches go at
+// exit (they would otherwise outlive the program's leak checks). The library itself
+// is never destroyed (see Library).
+void EndFontconfig() { FcFini(); }
+
 FontLibrary& Library() {
-    static FontLibrary library;
-    return library;
+    static auto* library = new FontLibrary;  // outlives every static object
+    return *library;
 }
 
 const FontLibrary::Location* Locate(const std::string& family) {
     FontLibrary& lib = Library();
     for (const auto& location : lib.locations)
         if (location.family == family) return &location;
-    if (!lib.usedFontconfig && !FcInit()) return nullptr;
-    lib.usedFontconfig = true;
+    if (!lib.usedFontconfig) {
+        if (!FcInit()) return nullptr;
+        std::atexit(EndFontconfig);
+        lib.usedFontconfig = true;
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));

@@ -23,8 +23,8 @@ namespace {
 constexpr int kDefaultHeight = 16;
 
 HandleTable<Font>& Fonts() {
-    static HandleTable<Font> fonts;
-    return fonts;
+    static auto* fonts = new HandleTable<Font>;  // outlives every static object
+    return *fonts;
 }
 
 // The installed faces standing for the system's Japanese faces, by style and pitch.
@@ -47,18 +47,20 @@ const char* HostFamily(LPCSTR faceName) {
     return kFallbackFamily;
 }
 
-Font* DefaultFont() {
-    static Font* font = [] {
+// The default font's handle; it is never deleted.
+HGDIOBJ DefaultFont() {
+    static HGDIOBJ handle = [] {
         Font stock;
         stock.face = FindFontFace(kFallbackFamily, kDefaultHeight);
         stock.stock = true;
         return Fonts().Add(stock);
     }();
-    return font;
+    return handle;
 }
 
 Font* SelectedFont(const DeviceContext& context) {
-    return context.font ? context.font : DefaultFont();
+    Font* font = context.font ? Fonts().Find(context.font) : nullptr;
+    return font ? font : Fonts().Find(DefaultFont());
 }
 
 // Calls draw(glyph, pen) for each character of the text; returns the pen's last place.
@@ -151,10 +153,9 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DeviceContext* context = DeviceContextOf(dc);
-    Font* font = vorn::platform::Fonts().Find(object);
-    if (!context || !font) return nullptr;
-    Font* previous = vorn::platform::SelectedFont(*context);
-    context->font = font;
+    if (!context || !vorn::platform::Fonts().Find(object)) return nullptr;
+    HGDIOBJ previous = context->font ? context->font : vorn::platform::DefaultFont();
+    context->font = object;
     return previous;
 }
 
@@ -163,8 +164,8 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!font) return FALSE;
     if (font->stock) return TRUE;
     // Contexts that still hold the font fall back to the default one.
-    vorn::platform::ForEachDeviceContext(vorn::platform::ForgetFont, font);
-    vorn::platform::Fonts().Remove(font);
+    vorn::platform::ForEachDeviceContext(vorn::platform::ForgetFont, object);
+    vorn::platform::Fonts().Remove(object);
     return TRUE;
 }
 

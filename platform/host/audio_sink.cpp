@@ -20,6 +20,9 @@ constexpr int kMaxCatchUpSeconds = 10;
 
 std::atomic<AudioSinkChoice> g_choice{AudioSinkChoice::kProgramOptions};
 std::atomic<CaptureRecorder> g_recorder{nullptr};
+
+class ClockedSink;
+ClockedSink* g_openClockedSink = nullptr;  // main thread: pulled by the event pump too
 constexpr int kScratchFrames = 1024;
 
 void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
@@ -98,6 +101,7 @@ public:
         m_elapsedMs = 0;
         m_made = 0;
         m_open = true;
+        g_openClockedSink = this;
         return true;
     }
 
@@ -122,7 +126,8 @@ public:
             const std::size_t bytes = static_cast<std::size_t>(n) * frameBytes;
             m_writer.Write(m_scratch.data(), bytes);
             if (m_recordForTests) {
-                if (CaptureRecorder recorder = g_recorder.load()) recorder(m_format, m_scratch.data(), bytes);
+                if (CaptureRecorder recorder = g_recorder.load())
+                    recorder(m_format, m_scratch.data(), bytes);
             }
             pending -= static_cast<std::uint64_t>(n);
             m_made += static_cast<std::uint64_t>(n);
@@ -134,6 +139,7 @@ public:
         Pull();
         m_writer.End();
         m_open = false;
+        if (g_openClockedSink == this) g_openClockedSink = nullptr;
     }
 
     bool Threaded() const override { return false; }
@@ -219,6 +225,10 @@ public:
 }  // namespace
 
 void ChooseAudioSink(AudioSinkChoice choice) { g_choice = choice; }
+
+void PullAudioSink() {
+    if (g_openClockedSink) g_openClockedSink->Pull();
+}
 
 void SetCaptureRecorder(CaptureRecorder recorder) { g_recorder = recorder; }
 

@@ -16,9 +16,9 @@
 namespace vorn::host {
 
 struct AudioFormat {
-    int rate = 44100;   // frames per second
-    int channels = 2;   // 1 or 2, interleaved
-    int bits = 16;      // 8 (unsigned) or 16 (signed, native order)
+    int rate = 44100;  // frames per second
+    int channels = 2;  // 1 or 2, interleaved
+    int bits = 16;     // 8 (unsigned) or 16 (signed, native order)
     int FrameBytes() const { return channels * bits / 8; }
     bool operator==(const AudioFormat&) const = default;
 };
@@ -56,6 +56,10 @@ void SetCaptureRecorder(CaptureRecorder recorder);
 
 // A new sink of the current choice (kNoDevice: one that never opens).
 std::unique_ptr<AudioSink> MakeAudioSink();
+
+// Makes the frames due of an open null or capture sink: the event pump calls it, so that
+// a recording keeps up with time even while no sound is touched.
+void PullAudioSink();
 
 // A host audio device went away: every sound buffer is lost. Set by the event pump.
 void AudioDeviceLost();

@@ -16,7 +16,7 @@
 
 namespace vorn::host {
 
-bool detail::g_appActive = true;
+std::atomic<bool> detail::g_appActive{true};
 
 namespace {
 
@@ -89,7 +89,7 @@ WPARAM VirtualKey(const SDL_Keysym& key) {
 void TranslateKey(const SDL_KeyboardEvent& event) {
     const bool down = event.type == SDL_KEYDOWN;
     const auto scancode = static_cast<unsigned>(event.keysym.scancode);
-    if (scancode < SDL_NUM_SCANCODES) g_keys[scancode] = down && detail::g_appActive ? 1 : 0;
+    if (scancode < SDL_NUM_SCANCODES) g_keys[scancode] = down && AppActive() ? 1 : 0;
     HWND window = WindowOfSdlId(event.windowID);
     if (!window) {
         const auto all = AllWindows();
@@ -164,8 +164,8 @@ void RunTasks() {
 }  // namespace
 
 void SetAppActive(bool active) {
-    if (active == detail::g_appActive) return;
-    detail::g_appActive = active;
+    if (active == AppActive()) return;
+    detail::g_appActive.store(active, std::memory_order_relaxed);
     if (!active) std::memset(g_keys, 0, sizeof g_keys);
     for (HWND window : AllWindows()) platform::Enqueue(window, WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }
@@ -215,6 +215,7 @@ void PumpEvents() {
         SetAppActive(!g_focused.empty());
     }
     CheckDeadlines();
+    PullAudioSink();
 }
 
 const std::uint8_t* KeyboardState() { return g_keys; }

@@ -1,8 +1,17 @@
 // The host glue: start-up of the host libraries, the program's host options, the
 // windows behind HWNDs, and the bookkeeping of presented frames. Internal to the
 // platform layer; the SDK never includes it.
+//
+// Lifetimes at exit: the layer's process-wide state (the screen, the presenters and
+// their helper thread, the handle tables, the windows, classes and message queue, the
+// options) is made on first use and never destroyed, so that it outlives every static
+// object of the SDK and of games (the frame, planes, layers), whose destructors reach
+// it at exit. The host libraries are shut down after those destructors: SDL_Quit is
+// registered with atexit when the video starts, before the program entry builds the
+// frame.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -62,10 +71,11 @@ unsigned long WindowChangeCount();
 
 // Whether the application is active: one of its windows has the focus, or a test
 // simulated activation. Starts active. Inline: every surface operation, each sprite
-// blit included, asks.
+// blit included, asks. Any thread may ask; a relaxed read suffices, since the flag
+// publishes no other data (the change itself reaches the program as WM_ACTIVATEAPP).
 namespace detail {
-extern bool g_appActive;
+extern std::atomic<bool> g_appActive;
 }
-inline bool AppActive() { return detail::g_appActive; }
+inline bool AppActive() { return detail::g_appActive.load(std::memory_order_relaxed); }
 
 }  // namespace vorn::host

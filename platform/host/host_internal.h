@@ -14,6 +14,7 @@ namespace vorn::host {
 // Changes the application's activation: on a change, every window of the process gets
 // WM_ACTIVATEAPP (wParam 1 active, 0 inactive) and, on deactivation, every held key is
 // released. Focus events, SetForegroundWindow and the testing controls all come here.
+// Main thread only.
 void SetAppActive(bool active);
 
 // Runs a task on the main thread at its next event pump (for the window directory's

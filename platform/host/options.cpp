@@ -40,8 +40,8 @@ bool Usage(const char* program, const char* option) {
 }  // namespace
 
 Options& GetOptions() {
-    static Options options;
-    return options;
+    static auto* options = new Options;  // outlives every static object
+    return *options;
 }
 
 bool ParseOptions(int& argc, char** argv) {

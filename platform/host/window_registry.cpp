@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/handle_values.h"
 #include "platform/host/host.h"
 
 namespace vorn::host {
@@ -19,18 +20,13 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    static auto* registry = new Registry;  // outlives every static object
+    return *registry;
 }
 
 }  // namespace
 
-HWND NewHandle() {
-    // Small even numbers, far from any address, so that a handle is never mistaken for
-    // a pointer and a stale handle finds nothing.
-    static std::atomic<UINT_PTR> next{0x1000};
-    return reinterpret_cast<HWND>(next.fetch_add(4));
-}
+HWND NewHandle() { return platform::NewHandle<HWND>(); }
 
 void AddWindow(std::unique_ptr<WindowRecord> record) {
     auto& registry = TheRegistry();

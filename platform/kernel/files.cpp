@@ -31,7 +31,9 @@ private:
     int m_fd;
 };
 
-HostFile* FileOf(HANDLE handle) { return vorn::platform::FindHandleAs<HostFile>(handle); }
+std::shared_ptr<HostFile> FileOf(HANDLE handle) {
+    return vorn::platform::FindHandleAs<HostFile>(handle);
+}
 
 // The last error for a host error; `other` for the host errors without a match.
 DWORD ErrorOfErrno(int error, DWORD other) {
@@ -135,7 +137,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
               LPOVERLAPPED overlapped) {
     if (bytesRead) *bytesRead = 0;
     if (ShouldFail("ReadFile", handle)) return Fail(FALSE, ERROR_READ_FAULT);
-    HostFile* file = FileOf(handle);
+    const auto file = FileOf(handle);
     if (!file) return Fail(FALSE, ERROR_INVALID_HANDLE);
     if (!buffer && bytesToRead > 0) return Fail(FALSE, ERROR_INVALID_PARAMETER);
     const std::int64_t done = TransferAll(bytesToRead, [&](DWORD offset) {
@@ -150,7 +152,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
                LPOVERLAPPED overlapped) {
     if (bytesWritten) *bytesWritten = 0;
     if (ShouldFail("WriteFile", handle)) return Fail(FALSE, ERROR_WRITE_FAULT);
-    HostFile* file = FileOf(handle);
+    const auto file = FileOf(handle);
     if (!file) return Fail(FALSE, ERROR_INVALID_HANDLE);
     if (!buffer && bytesToWrite > 0) return Fail(FALSE, ERROR_INVALID_PARAMETER);
     const std::int64_t done = TransferAll(bytesToWrite, [&](DWORD offset) {
@@ -164,7 +166,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
     if (ShouldFail("GetFileSize", handle)) return Fail(INVALID_FILE_SIZE, ERROR_ACCESS_DENIED);
-    HostFile* file = FileOf(handle);
+    const auto file = FileOf(handle);
     if (!file) return Fail(INVALID_FILE_SIZE, ERROR_INVALID_HANDLE);
     struct stat info;
     if (fstat(file->fd(), &info) != 0)
@@ -178,7 +180,7 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 DWORD SetFilePointer(HANDLE handle, LONG distance, LPLONG distanceHigh, DWORD moveMethod) {
     if (ShouldFail("SetFilePointer", handle))
         return Fail(INVALID_SET_FILE_POINTER, ERROR_ACCESS_DENIED);
-    HostFile* file = FileOf(handle);
+    const auto file = FileOf(handle);
     if (!file) return Fail(INVALID_SET_FILE_POINTER, ERROR_INVALID_HANDLE);
     // Without a high half the distance is a signed 32-bit value; with one, the two
     // halves make a signed 64-bit value.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/base/faults.h"
+#include "platform/base/handle_values.h"
 #include "platform/kernel/kernel.h"
 
 namespace vorn::platform {
@@ -12,7 +13,7 @@ namespace {
 
 struct HandleTable {
     std::mutex lock;  // handles may be used from the sound and timer threads too
-    std::unordered_map<HANDLE, std::unique_ptr<KernelObject>> objects;
+    std::unordered_map<HANDLE, std::shared_ptr<KernelObject>> objects;
 };
 
 HandleTable& Table() {
@@ -23,22 +24,22 @@ HandleTable& Table() {
 }  // namespace
 
 HANDLE AddHandle(std::unique_ptr<KernelObject> object) {
-    HANDLE handle = object.get();
+    const auto handle = NewHandle<HANDLE>();
     auto& table = Table();
     std::lock_guard guard(table.lock);
     table.objects.emplace(handle, std::move(object));
     return handle;
 }
 
-KernelObject* FindHandle(HANDLE handle) {
+std::shared_ptr<KernelObject> FindHandle(HANDLE handle) {
     auto& table = Table();
     std::lock_guard guard(table.lock);
     auto it = table.objects.find(handle);
-    return it == table.objects.end() ? nullptr : it->second.get();
+    return it == table.objects.end() ? nullptr : it->second;
 }
 
 bool RemoveHandle(HANDLE handle) {
-    std::unique_ptr<KernelObject> object;
+    std::shared_ptr<KernelObject> object;
     {
         auto& table = Table();
         std::lock_guard guard(table.lock);
@@ -47,6 +48,9 @@ bool RemoveHandle(HANDLE handle) {
         object = std::move(it->second);
         table.objects.erase(it);
     }
+    // No other holder can appear once the handle is out of the table; a call still in
+    // flight closes the object when it lets go (every object closes on destruction).
+    if (object.use_count() > 1) return true;
     return object->Close();
 }
 

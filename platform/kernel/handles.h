@@ -1,7 +1,8 @@
 // The kernel's handle table: every object that CloseHandle can close (files, mutexes)
-// derives from KernelObject and is handed out as its address. The table knows which
-// handles are live, so a stale or made-up handle is refused instead of followed.
-// Internal to the platform layer.
+// derives from KernelObject and is handed out under a handle of the layer's one scheme
+// (platform/base/handle_values.h). The table knows which handles are live, so a stale
+// or made-up handle is refused instead of followed, also after the handle's value would
+// have been reused. Safe from any thread. Internal to the platform layer.
 #pragma once
 
 #include <memory>
@@ -21,16 +22,19 @@ public:
 // Takes ownership of the object and returns its handle.
 HANDLE AddHandle(std::unique_ptr<KernelObject> object);
 
-// The live object behind a handle when it is of type T, else null. The pointer stays
-// valid until the handle is closed; callers use it on the calling thread only.
-KernelObject* FindHandle(HANDLE handle);
+// The live object behind a handle (when it is of type T), else null. The reference
+// keeps the object alive for the call that holds it, even when another thread closes
+// the handle meanwhile.
+std::shared_ptr<KernelObject> FindHandle(HANDLE handle);
 template <class T>
-T* FindHandleAs(HANDLE handle) {
-    return dynamic_cast<T*>(FindHandle(handle));
+std::shared_ptr<T> FindHandleAs(HANDLE handle) {
+    return std::dynamic_pointer_cast<T>(FindHandle(handle));
 }
 
-// Removes the handle from the table and closes its object. False for an unknown
-// handle or when the object's Close reported an error.
+// Removes the handle from the table for good and closes its object: at once, or, while
+// a call on another thread still holds the object, when that call ends (the close then
+// counts as done). False for an unknown handle or when the object's Close reported an
+// error.
 bool RemoveHandle(HANDLE handle);
 
 }  // namespace vorn::platform

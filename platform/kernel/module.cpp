@@ -5,10 +5,11 @@
 #include <dlfcn.h>
 #include <strings.h>
 
-#include <set>
+#include <map>
 #include <string>
 
 #include "platform/base/faults.h"
+#include "platform/base/handle_values.h"
 #include "platform/kernel/host_path.h"
 #include "platform/kernel/kernel.h"
 
@@ -17,20 +18,22 @@ namespace {
 constexpr DWORD kModuleNotFound = 126;  // the system's "module not found"
 constexpr DWORD kProcNotFound = 127;
 
-// One successful load: a built-in module or a host library. Its address is the handle.
+// One successful load: a built-in module or a host library, under its own handle.
 struct LoadedModule {
     const vorn::platform::BuiltinModule* builtin;
     void* library;
 };
 
-std::set<LoadedModule*>& Loaded() {
-    static auto* loaded = new std::set<LoadedModule*>;  // outlives static objects that free modules
+// Loads happen on the main thread.
+std::map<HMODULE, LoadedModule>& Loaded() {
+    static auto* loaded =
+        new std::map<HMODULE, LoadedModule>;  // outlives static objects that free modules
     return *loaded;
 }
 
-LoadedModule* Find(HMODULE module) {
-    auto* loaded = reinterpret_cast<LoadedModule*>(module);
-    return Loaded().count(loaded) ? loaded : nullptr;
+const LoadedModule* Find(HMODULE module) {
+    auto it = Loaded().find(module);
+    return it == Loaded().end() ? nullptr : &it->second;
 }
 
 const vorn::platform::BuiltinModule* FindBuiltin(const char* name) {
@@ -65,9 +68,9 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
             return nullptr;
         }
     }
-    auto* loaded = new LoadedModule{builtin, library};
-    Loaded().insert(loaded);
-    return reinterpret_cast<HMODULE>(loaded);
+    const auto handle = vorn::platform::NewHandle<HMODULE>();
+    Loaded().emplace(handle, LoadedModule{builtin, library});
+    return handle;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
@@ -95,13 +98,13 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    LoadedModule* loaded = Find(module);
+    const LoadedModule* loaded = Find(module);
     if (vorn::platform::ShouldFail("FreeLibrary", module) || loaded == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Loaded().erase(loaded);
-    if (loaded->library != nullptr) dlclose(loaded->library);
-    delete loaded;
+    void* library = loaded->library;
+    Loaded().erase(module);
+    if (library != nullptr) dlclose(library);
     return TRUE;
 }

@@ -102,7 +102,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
-    auto* mutex = FindHandleAs<vorn::platform::Mutex>(handle);
+    const auto mutex = FindHandleAs<vorn::platform::Mutex>(handle);
     if (!mutex) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

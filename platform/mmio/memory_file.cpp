@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/base/faults.h"
 #include "platform/kernel/handles.h"
 #include "platform/mmio/mmio.h"
-#include "platform/testing/fault_result.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ private:
     DWORD m_position = 0;
 };
 
-MemoryFile* Find(HMMIO file) {
+// The reference keeps the file alive for the call, even if another thread closes it.
+std::shared_ptr<MemoryFile> Find(HMMIO file) {
     return vorn::platform::FindHandleAs<MemoryFile>(reinterpret_cast<HANDLE>(file));
 }
 
@@ -90,7 +91,7 @@ MMRESULT mmioClose(HMMIO file, UINT flags) {
 MMRESULT mmioDescend(HMMIO file, LPMMCKINFO chunk, LPCMMCKINFO parent, UINT flags) {
     MMRESULT result = MMIOERR_CHUNKNOTFOUND;
     if (ShouldFailWith("mmioDescend", file, &result)) return result;
-    MemoryFile* memory = Find(file);
+    const auto memory = Find(file);
     if (!memory) return MMSYSERR_INVALHANDLE;
     if (!chunk) return MMSYSERR_INVALPARAM;
     const UINT find = flags & (MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST);
@@ -139,7 +140,7 @@ MMRESULT mmioDescend(HMMIO file, LPMMCKINFO chunk, LPCMMCKINFO parent, UINT flag
 MMRESULT mmioAscend(HMMIO file, LPMMCKINFO chunk, UINT flags) {
     MMRESULT result = MMIOERR_CANNOTSEEK;
     if (ShouldFailWith("mmioAscend", file, &result)) return result;
-    MemoryFile* memory = Find(file);
+    const auto memory = Find(file);
     if (!memory) return MMSYSERR_INVALHANDLE;
     if (!chunk) return MMSYSERR_INVALPARAM;
     memory->MoveTo(ChunkEnd(*chunk));
@@ -149,7 +150,7 @@ MMRESULT mmioAscend(HMMIO file, LPMMCKINFO chunk, UINT flags) {
 LONG mmioSeek(HMMIO file, LONG offset, int origin) {
     LONG result = -1;
     if (ShouldFailWith("mmioSeek", file, &result)) return result;
-    MemoryFile* memory = Find(file);
+    const auto memory = Find(file);
     if (!memory) return -1;
     std::int64_t base = 0;
     switch (origin) {
@@ -174,7 +175,7 @@ LONG mmioSeek(HMMIO file, LONG offset, int origin) {
 LONG mmioRead(HMMIO file, char* buffer, LONG count) {
     LONG result = -1;
     if (ShouldFailWith("mmioRead", file, &result)) return result;
-    MemoryFile* memory = Find(file);
+    const auto memory = Find(file);
     if (!memory || count < 0 || (!buffer && count > 0)) return -1;
     return static_cast<LONG>(memory->Copy(buffer, static_cast<DWORD>(count)));
 }

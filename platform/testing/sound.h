@@ -26,7 +26,9 @@ struct CapturedAudio {
     int channels = 0;
     int bits = 0;
     std::vector<std::uint8_t> bytes;
-    std::size_t Frames() const { return channels && bits ? bytes.size() / (channels * bits / 8) : 0; }
+    std::size_t Frames() const {
+        return channels && bits ? bytes.size() / (channels * bits / 8) : 0;
+    }
     // Sample `channel` of frame `frame`, as a signed 16-bit value (8-bit samples scaled).
     int Sample(std::size_t frame, int channel) const;
 };

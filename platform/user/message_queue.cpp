@@ -21,8 +21,8 @@ struct Queue {
 };
 
 Queue& TheQueue() {
-    static Queue queue;
-    return queue;
+    static auto* queue = new Queue;  // outlives every static object
+    return *queue;
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {

@@ -10,8 +10,8 @@ namespace vorn::platform {
 namespace {
 
 std::map<std::string, WNDCLASSA>& Classes() {
-    static std::map<std::string, WNDCLASSA> classes;
-    return classes;
+    static auto* classes = new std::map<std::string, WNDCLASSA>;  // outlives every static object
+    return *classes;
 }
 
 }  // namespace

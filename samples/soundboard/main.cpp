@@ -49,8 +49,10 @@ void ReadKeys() {
     }
     if (keys->IsPush(DIK_ESCAPE)) GetGameFrame()->Quit();
     if (keys->IsPush(DIK_C)) {
-        if (g_pHum->IsPlay()) g_pHum->Stop();
-        else g_pHum->PlayLoop();
+        if (g_pHum->IsPlay())
+            g_pHum->Stop();
+        else
+            g_pHum->PlayLoop();
     }
     if (keys->IsPress(DIK_LEFT) && g_lPan > DSBPAN_LEFT) g_lPan -= 100;
     if (keys->IsPress(DIK_RIGHT) && g_lPan < DSBPAN_RIGHT) g_lPan += 100;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/blit_clip.h"
 #include "display/display_state.h"
 #include "display/plane.h"
 #include "frame/error_log.h"
@@ -84,20 +85,13 @@ int CPlane::BlendBlt(int x, int y, RECT source, int redSource, int greenSource, 
                      int redDest, int greenDest, int blueDest, const RECT* clip) {
     if (lpSecondary == nullptr || m_lpSurface == nullptr) return -1;
     const RECT bounds = clip != nullptr ? *clip : RECT{0, 0, m_nScreenWidth, m_nScreenHeight};
-    int right = x + (source.right - source.left);
-    int bottom = y + (source.bottom - source.top);
-    if (right < bounds.left || bottom < bounds.top || x >= bounds.right || y >= bounds.bottom)
-        return 0;
-    if (x < bounds.left) {
-        source.left += bounds.left - x;
-        x = bounds.left;
-    }
-    if (y < bounds.top) {
-        source.top += bounds.top - y;
-        y = bounds.top;
-    }
-    right = std::min<int>(right, bounds.right);
-    bottom = std::min<int>(bottom, bounds.bottom);
+    ClippedBlit clipped;
+    if (!ClipBlit(x, y, source, bounds, &clipped)) return 0;
+    x = clipped.x;
+    y = clipped.y;
+    source = clipped.source;
+    const int right = x + (source.right - source.left);
+    const int bottom = y + (source.bottom - source.top);
 
     DWORD key = 0xFFFFFFFF;
     DDCOLORKEY colorKey = {};
@@ -121,8 +115,8 @@ int CPlane::BlendBlt(int x, int y, RECT source, int redSource, int greenSource, 
 
     // Neither rectangle is trusted to lie inside its surface: the mix is cut to the
     // part that both surfaces really have.
-    int skipLeft = std::max({0, -static_cast<int>(source.left), -x});
-    int skipTop = std::max({0, -static_cast<int>(source.top), -y});
+    const long long skipLeft = std::max({0LL, -static_cast<long long>(source.left), -1LL * x});
+    const long long skipTop = std::max({0LL, -static_cast<long long>(source.top), -1LL * y});
     const long long width = std::min({static_cast<long long>(right) - x,
                                       static_cast<long long>(plane.dwWidth) - source.left,
                                       static_cast<long long>(target.dwWidth) - x}) -

@@ -1,25 +1,15 @@
 // Plane blits onto the secondary surface: clipped to the screen here, then one fast
 // copy of the platform, which neither clips nor stretches.
+#include "display/blit_clip.h"
 #include "display/display_state.h"
 #include "display/plane.h"
 
 int CPlane::ClippedBltFast(int x, int y, RECT source, DWORD flags) {
     if (lpSecondary == nullptr || m_lpSurface == nullptr) return -1;
-    const int right = x + (source.right - source.left);
-    const int bottom = y + (source.bottom - source.top);
-    if (right <= 0 || bottom <= 0 || x >= m_nScreenWidth || y >= m_nScreenHeight) return 0;
-    if (x < 0) {
-        source.left -= x;
-        x = 0;
-    }
-    if (y < 0) {
-        source.top -= y;
-        y = 0;
-    }
-    if (right > m_nScreenWidth) source.right -= right - m_nScreenWidth;
-    if (bottom > m_nScreenHeight) source.bottom -= bottom - m_nScreenHeight;
-    return lpSecondary->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), m_lpSurface, &source,
-                                flags);
+    ClippedBlit clipped;
+    if (!ClipBlit(x, y, source, RECT{0, 0, m_nScreenWidth, m_nScreenHeight}, &clipped)) return 0;
+    return lpSecondary->BltFast(static_cast<DWORD>(clipped.x), static_cast<DWORD>(clipped.y),
+                                m_lpSurface, &clipped.source, flags);
 }
 
 int CPlane::BltTrans(int x, int y, RECT source) {

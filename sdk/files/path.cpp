@@ -53,13 +53,13 @@ void SetBaseFolder(const char* text) {
 const std::string& GetBaseFolder() { return g_baseFolder; }
 
 std::string MakeFullPath(const std::string& path) {
-    // The host's full paths have no drive letter: a name that begins at the root is
-    // as full as one with a drive letter (and a network name's two backslashes begin
-    // at the root too).
-    if (!path.empty() && vorn::files::IsPathSeparator(path[0])) return path;
+    // A network name (two backslashes), a name with a drive (':') and a host path
+    // ('/' first) are full already. A name that begins with one backslash is not: it
+    // belongs under the base folder like any relative name, never at the host's root.
+    if (path.starts_with("\\\\") || path.starts_with('/')) return path;
     if (path.find(':') != std::string::npos) return path;
     std::string base = g_baseFolder;
-    std::string::size_type rest = 0;
+    std::string::size_type rest = path.starts_with('\\') ? 1 : 0;
     while (path.size() - rest >= 3 && path[rest] == '.' && path[rest + 1] == '.' &&
            vorn::files::IsPathSeparator(path[rest + 2])) {
         GetParentPath(base);  // at a root the base simply stays

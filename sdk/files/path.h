@@ -17,10 +17,11 @@ void SetBaseFolder(const char* text);
 // The base folder as last set (empty before the first SetBaseFolder).
 const std::string& GetBaseFolder();
 
-// The full path of a file name: names that begin with a separator or contain a ':'
-// are already full and come back unchanged; any other name is appended to the base
-// folder after its leading parent steps ("..\" or "../") have each cut one folder off
-// the base (never above its root).
+// The full path of a file name: names that begin with two backslashes or a slash (a
+// host path) or contain a ':' are already full and come back unchanged; any other
+// name, one that begins with a single backslash included (without it), is appended to
+// the base folder after its leading parent steps ("..\" or "../") have each cut one
+// folder off the base (never above its root).
 std::string MakeFullPath(const std::string& path);
 
 // Cuts the last component off a path in place, leaving it ending with a separator:

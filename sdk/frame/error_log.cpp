@@ -2,19 +2,23 @@
 #include "frame/error_log.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "files/path.h"
 #include "platform/windows.h"
 
 namespace {
 
+std::mutex g_lastMessageLock;  // held only to copy a message in or out
 std::string g_lastMessage;
+std::mutex g_fileLock;  // one report's line at a time reaches the file
 
 // Appends one line to the log; each report opens and closes the file, so the log is
 // complete even when a crash follows. Appending writes always land at the end, so
 // nothing already in the file is ever overwritten.
 void AppendToLog(const std::string& line) {
     const std::string path = MakeFullPath("ErrorLog.txt");
+    std::lock_guard guard(g_fileLock);
     HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
@@ -25,13 +29,17 @@ void AppendToLog(const std::string& line) {
 
 }  // namespace
 
-bool CErrorLog::m_bEnabled = false;
+std::atomic<bool> CErrorLog::m_bEnabled{false};
 
 void CErrorLog::Report(const char* message) { Report(std::string(message ? message : "")); }
 
 void CErrorLog::Report(const std::string& message) {
-    g_lastMessage = message;
-    if (!m_bEnabled) return;
+    {
+        std::string copy = message;  // allocated outside the lock
+        std::lock_guard guard(g_lastMessageLock);
+        g_lastMessage.swap(copy);
+    }  // the old message is freed outside the lock
+    if (!m_bEnabled.load(std::memory_order_relaxed)) return;
     SYSTEMTIME now{};
     GetLocalTime(&now);
     char stamp[48];
@@ -41,4 +49,7 @@ void CErrorLog::Report(const std::string& message) {
     AppendToLog(stamp + std::string("vornSDK 内部エラー : ") + message + "\n");
 }
 
-std::string CErrorLog::GetLastMessage() { return g_lastMessage; }
+std::string CErrorLog::GetLastMessage() {
+    std::lock_guard guard(g_lastMessageLock);
+    return g_lastMessage;
+}

@@ -1,8 +1,14 @@
 // CErrorLog: the one error reporter of the SDK. Each report is kept as the last
 // message and, while logging is on, appended as one dated line to "ErrorLog.txt" in
 // the base folder. A report never fails visibly and never stops its caller.
+//
+// Any thread may report (the audio callback, the timer and MIDI input included): each
+// report's line reaches the file whole, and GetLastMessage returns one whole message.
+// A report allocates and, with logging on, writes the file, so code on a real-time
+// thread reports only failures, never once per callback.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class CErrorLog {
@@ -17,5 +23,5 @@ public:
     static std::string GetLastMessage();
 
     // Whether reports are appended to the log file; off until a game turns it on.
-    static bool m_bEnabled;
+    static std::atomic<bool> m_bEnabled;
 };

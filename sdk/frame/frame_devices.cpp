@@ -19,7 +19,7 @@ namespace {
 constexpr char kDirectXHint[] = "DirectX3以降が正常にセットアップされていないのでは？";
 
 // What one device step does with one device, and the device's place in that step: a
-// step runs its actions by ascending place. No action: the device takes no part.
+// step runs its actions by ascending place. Place 0: the device takes no part.
 template <typename Action>
 struct Step {
     Action action = nullptr;
@@ -66,6 +66,10 @@ bool StartKeyboard(CGameFrame& frame) {
 
 void ShowPauseScreen(CGameFrame& frame) { frame.GetDirectDraw()->ShowPauseScreen(); }
 
+bool StartSound(CGameFrame& frame) { return StartOptional<&CGameFrame::GetDirectSound>(frame); }
+
+void TerminateSound(CGameFrame& frame) { frame.GetDirectSound()->Terminate(); }
+
 void PauseSounds(CGameFrame&) { CSound::PauseAll(); }
 
 void ResumeSounds(CGameFrame&) { CSound::ResumeAll(); }
@@ -96,9 +100,7 @@ constexpr FrameDevice kFrameDevices[] = {
     {.name = "keyboard",
      .start = {StartKeyboard, 20},
      .terminate = {Terminate<&CGameFrame::GetKeyInput>, 60}},
-    {.name = "sound device",
-     .start = {StartOptional<&CGameFrame::GetDirectSound>, 40},
-     .terminate = {Terminate<&CGameFrame::GetDirectSound>, 40}},
+    {.name = "sound device", .start = {StartSound, 40}, .terminate = {TerminateSound, 40}},
     {.name = "sound effects", .pause = {PauseSounds, 10}, .resume = {ResumeSounds, 20}},
     {.name = "timers", .pause = {PauseTimers, 40}, .resume = {ResumeTimers, 40}},
 };
@@ -111,7 +113,7 @@ constexpr auto InStepOrder(Step<Action> FrameDevice::*step) {
     std::array<const FrameDevice*, kDeviceCount> order{};
     std::size_t count = 0;
     for (const FrameDevice& device : kFrameDevices)
-        if ((device.*step).action) order[count++] = &device;
+        if ((device.*step).place != 0) order[count++] = &device;
     std::sort(order.begin(), order.begin() + count,
               [step](const FrameDevice* a, const FrameDevice* b) {
                   return (a->*step).place < (b->*step).place;

@@ -38,7 +38,9 @@ int CGameFrame::Start() {
     SetupGame();
     if (m_bQuit) return 1;
     if (!m_bMultiInstance && !CheckSingleInstance()) return 1;
-    return StartDevices() ? 0 : 1;
+    if (StartDevices()) return 0;
+    m_bStartFailed = true;
+    return 1;
 }
 
 bool CGameFrame::CheckSingleInstance() {

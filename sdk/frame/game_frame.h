@@ -74,6 +74,9 @@ public:
     int GetShowCommand() const { return m_nShowCommand; }
     bool IsPaused() const { return m_bPaused; }
     bool IsQuitting() const { return m_bQuit; }
+    // Whether Start ended the program because the window or a required device could not
+    // start (not because SetupGame quit or another copy runs).
+    bool HasStartFailed() const { return m_bStartFailed; }
 
     // Settings, changed by the game before Start ends.
     bool m_bMultiInstance = false;        // skip the single-instance check
@@ -108,6 +111,7 @@ private:
     bool m_bPaused = false;
     std::unique_ptr<CInstanceMutex> m_lpInstanceMutex;
     bool m_bQuit = false;
+    bool m_bStartFailed = false;
     GameCallBack m_lpfnCallBack = nullptr;
     bool m_bInitPending = true;
 };

@@ -18,10 +18,9 @@ public:
     int Update() override;
 
     // Only bit 7 of a keyboard byte means held.
-    bool IsPress(int key) const override { return (m_byKeyState[m_nCurrent][key] & 0x80) != 0; }
+    bool IsPress(int key) const override { return (LatestByte(key) & 0x80) != 0; }
     bool IsPush(int key) const override {
-        return (m_byKeyState[m_nCurrent][key] & 0x80) != 0 &&
-               (m_byKeyState[1 - m_nCurrent][key] & 0x80) == 0;
+        return (LatestByte(key) & 0x80) != 0 && (PreviousByte(key) & 0x80) == 0;
     }
 
     // Creates the input object and the keyboard device for the window. 0 on success;

@@ -16,19 +16,23 @@ public:
     // writes all 256 bytes of the new one. 0 when a snapshot was read.
     virtual int Update() = 0;
 
-    // The key (0..255) is held in the latest snapshot.
-    virtual bool IsPress(int key) const { return m_byKeyState[m_nCurrent][key] != 0; }
+    // The key (0..255) is held in the latest snapshot. False for any other key code.
+    virtual bool IsPress(int key) const { return LatestByte(key) != 0; }
 
-    // The key went down between the previous snapshot and the latest one.
-    virtual bool IsPush(int key) const {
-        return m_byKeyState[m_nCurrent][key] != 0 && m_byKeyState[1 - m_nCurrent][key] == 0;
-    }
+    // The key went down between the previous snapshot and the latest one. False for a
+    // key code outside 0..255.
+    virtual bool IsPush(int key) const { return LatestByte(key) != 0 && PreviousByte(key) == 0; }
 
     // The 256 bytes of the latest snapshot. Valid for the device's life; overwritten by
     // the second Update after the call.
     virtual const std::uint8_t* GetKeyState() const { return m_byKeyState[m_nCurrent]; }
 
 protected:
+    // The key's byte in the latest or the previous snapshot; 0 (up) for a key code
+    // outside 0..255, which no device has. Devices read keys only through these.
+    std::uint8_t LatestByte(int key) const { return ByteOf(m_nCurrent, key); }
+    std::uint8_t PreviousByte(int key) const { return ByteOf(1 - m_nCurrent, key); }
+
     // Makes the older snapshot the target of the next write and returns it.
     std::uint8_t* FlipSnapshot() {
         m_nCurrent = 1 - m_nCurrent;
@@ -39,4 +43,9 @@ protected:
 
     int m_nCurrent = 0;                      // index of the latest snapshot
     std::uint8_t m_byKeyState[2][256] = {};  // [m_nCurrent] latest, [1 - m_nCurrent] previous
+
+private:
+    std::uint8_t ByteOf(int snapshot, int key) const {
+        return static_cast<unsigned>(key) < 256u ? m_byKeyState[snapshot][key] : 0;
+    }
 };

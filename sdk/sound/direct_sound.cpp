@@ -67,7 +67,8 @@ int CDirectSound::Initialize(HWND window, HINSTANCE) {
             if (FAILED(m_lpDirectSound->CreateSoundBuffer(&desc, &m_lpPrimary, nullptr))) {
                 m_lpPrimary = nullptr;
                 CErrorLog::Report(
-                    "CDirectSoundの初期化エラー。CreateSoundBufferでプライマリバッファを作れなかった");
+                    "CDirectSoundの初期化エラー。CreateSoundBufferでプライマリバッファを作れなかっ"
+                    "た");
                 m_nPrimaryFormat = kSystemFormat;
             } else {
                 const WAVEFORMATEX format = PrimaryFormatOf(m_nPrimaryFormat);

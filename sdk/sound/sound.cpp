@@ -132,9 +132,9 @@ int CSound::SetPan(LONG lPan) {
 int CSound::SetFrequency(double dRate) {
     if (!m_lpBuffer) return 0;
     if (m_dwBaseFrequency == 0 || !(dRate > 0)) return 1;
-    const double dHz = std::clamp(std::round(m_dwBaseFrequency * dRate),
-                                  static_cast<double>(DSBFREQUENCY_MIN),
-                                  static_cast<double>(DSBFREQUENCY_MAX));
+    const double dHz =
+        std::clamp(std::round(m_dwBaseFrequency * dRate), static_cast<double>(DSBFREQUENCY_MIN),
+                   static_cast<double>(DSBFREQUENCY_MAX));
     if (FAILED(m_lpBuffer->SetFrequency(static_cast<DWORD>(dHz)))) {
         CErrorLog::Report("CSound::SetFrequencyに失敗");
         return 1;

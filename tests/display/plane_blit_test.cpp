@@ -1,5 +1,8 @@
 // Plane blits onto a 640 x 480 secondary: clipping at every edge, the refused source
 // rectangle, and the transparent colour at 8, 16 and 32 bits.
+#include <climits>
+
+#include "display/blit_clip.h"
 #include "plane_fixture.h"
 
 namespace {
@@ -54,6 +57,77 @@ TEST_F(PlaneBlit, ClipsAgainstTheScreen) {
             }
         EXPECT_EQ(drawnPixels, (c.drawn.right - c.drawn.left) * (c.drawn.bottom - c.drawn.top));
     }
+}
+
+// The clipping every plane blit shares, at the ends of int: nothing overflows (the
+// sanitizer build traps on a signed overflow), and what lands is exact.
+TEST(BlitClip, PositionsAndRectanglesAtTheEndsOfIntClipExactly) {
+    const RECT screen = {0, 0, 640, 480};
+    const RECT all = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    struct Case {
+        const char* what;
+        int x, y;
+        RECT source, bounds;
+        bool lands;
+        int landX = 0, landY = 0;
+        RECT landed{};
+    };
+    const Case cases[] = {
+        {"left edge", -3, 10, {0, 0, 8, 8}, screen, true, 0, 10, {3, 0, 8, 8}},
+        {"bottom right corner", 636, 476, {0, 0, 8, 8}, screen, true, 636, 476, {0, 0, 4, 4}},
+        {"just off the left", -8, 0, {0, 0, 8, 8}, screen, false},
+        {"INT_MAX", INT_MAX, INT_MAX, {0, 0, 8, 8}, screen, false},
+        {"INT_MIN", INT_MIN, INT_MIN, {0, 0, 8, 8}, screen, false},
+        {"INT_MIN with the widest source",
+         INT_MIN,
+         INT_MIN,
+         all,
+         screen,
+         true,
+         0,
+         0,
+         {0, 0, 640, 480}},
+        {"INT_MAX with a source reaching back", INT_MAX, 0, {-8, 0, 0, 8}, screen, false},
+        {"inverted source", 10, 10, {8, 8, 0, 0}, screen, false},
+        {"against INT_MAX in the widest bounds",
+         INT_MAX - 4,
+         INT_MIN,
+         {0, 0, 8, 8},
+         all,
+         true,
+         INT_MAX - 4,
+         INT_MIN,
+         {0, 0, 4, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClippedBlit clipped;
+        ASSERT_EQ(ClipBlit(c.x, c.y, c.source, c.bounds, &clipped), c.lands);
+        if (!c.lands) continue;
+        EXPECT_EQ(clipped.x, c.landX);
+        EXPECT_EQ(clipped.y, c.landY);
+        EXPECT_EQ(clipped.source.left, c.landed.left);
+        EXPECT_EQ(clipped.source.top, c.landed.top);
+        EXPECT_EQ(clipped.source.right, c.landed.right);
+        EXPECT_EQ(clipped.source.bottom, c.landed.bottom);
+    }
+}
+
+TEST_F(PlaneBlit, EveryBlitAtTheEndsOfIntDrawsNothing) {
+    OpenScreen(32);
+    CPlane plane;
+    MakeNumberedPlane(plane);
+    Fill(lpSecondary, 0);
+    const RECT wholePlane = {0, 0, 8, 8};
+    for (const int x : {INT_MIN, INT_MAX})
+        for (const int y : {INT_MIN, 0, INT_MAX}) {
+            SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+            EXPECT_EQ(plane.BltNoKey(x, y, wholePlane), 0);
+            EXPECT_EQ(plane.BltTrans(x, y, wholePlane), 0);
+            EXPECT_EQ(plane.BlendBlt(x, y, 256, 256, 256, 0, 0, 0), 0);
+            EXPECT_EQ(plane.BlendBlt(y, x, wholePlane, 256, 256, 256, 0, 0, 0, nullptr), 0);
+        }
+    EXPECT_EQ(Pixels(lpSecondary), std::vector<std::uint32_t>(640 * 480, 0));
 }
 
 TEST_F(PlaneBlit, RefusesASourceRectangleOutsideThePlaneAndNeedsBothSurfaces) {

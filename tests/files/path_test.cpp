@@ -56,7 +56,12 @@ TEST_F(BaseFolder, MakeFullPathResolvesLeadingParentStepsOnly) {
         {"C:/game/", "./x.bmp", "C:/game/./x.bmp"},
         {"C:/game/", "D:/x.bmp", "D:/x.bmp"},
         {"C:/game/", "\\\\server\\x.bmp", "\\\\server\\x.bmp"},
-        {"\\work\\game\\", "\\work\\x.bmp", "\\work\\x.bmp"},  // full host paths begin at the root
+        // One backslash first is no root: the name stays under the base folder (or the
+        // current folder, with no base); a host path ('/' first) is full.
+        {"\\work\\game\\", "\\data\\x.bmp", "\\work\\game\\data\\x.bmp"},
+        {"", "\\data\\x.bmp", "data\\x.bmp"},
+        {"\\work\\game\\sub\\", "\\..\\x.bmp", "\\work\\game\\x.bmp"},
+        {"\\work\\game\\", "/work/x.bmp", "/work/x.bmp"},
         {"\\work\\game\\", "../x.bmp", "\\work\\x.bmp"},
         {"", "x.bmp", "x.bmp"},
     };

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "files/path.h"
 #include "platform/testing/testing.h"
@@ -62,4 +67,44 @@ TEST_F(ErrorLog, AnUnwritableLogLosesTheLineButKeepsTheMessage) {
     vorn::testing::ClearFaults();
     EXPECT_EQ(CErrorLog::GetLastMessage(), "lost");
     EXPECT_FALSE(LogExists());
+}
+
+// Reports from several threads at once (as the audio, timer and MIDI threads will make
+// them): every line in the file is one whole report, none is lost, and the last
+// message read meanwhile is always one whole message.
+TEST_F(ErrorLog, ReportsFromManyThreadsKeepEveryLineAndMessageWhole) {
+    constexpr int kThreads = 4;
+    constexpr int kReports = 50;
+    // Messages of very different lengths, so a torn one cannot pass for another.
+    std::vector<std::string> messages;
+    for (int t = 0; t < kThreads; ++t) messages.push_back(std::string(1 + t * 300, 'a' + t));
+    const std::set<std::string> known(messages.begin(), messages.end());
+
+    CErrorLog::m_bEnabled = false;
+    CErrorLog::Report(messages[0]);  // the message an earlier test left is not ours
+    CErrorLog::m_bEnabled = true;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::string last = CErrorLog::GetLastMessage();
+            EXPECT_TRUE(known.count(last)) << last.size();
+        }
+    });
+    std::vector<std::thread> reporters;
+    for (int t = 0; t < kThreads; ++t)
+        reporters.emplace_back([&, t] {
+            for (int i = 0; i < kReports; ++i) CErrorLog::Report(messages[t]);
+        });
+    for (auto& reporter : reporters) reporter.join();
+    done = true;
+    reader.join();
+
+    const std::string prefix = "01/05/27 09:03:07 " + kFixedWords;
+    std::istringstream log(Log());
+    int lines = 0;
+    for (std::string line; std::getline(log, line); ++lines) {
+        ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << "line " << lines;
+        EXPECT_TRUE(known.count(line.substr(prefix.size()))) << "line " << lines;
+    }
+    EXPECT_EQ(lines, kThreads * kReports);
 }

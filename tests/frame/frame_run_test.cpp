@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -182,7 +183,7 @@ TEST(FrameRun, WindowFailuresAreLoggedAndShownThenTheProgramEnds) {
                           Case{"createfail", "CGameWindowでCreateWindowに失敗。"}}) {
         vorn::test::TempDir folder;
         const ChildResult run = Probe({c.scenario}, folder.path());
-        EXPECT_EQ(run.exitCode, 0) << c.scenario;
+        EXPECT_EQ(run.exitCode, 1) << c.scenario;  // a failed start is a failure status
         EXPECT_EQ(run.out, "") << c.scenario;
         // Without a display the message box is written to standard error.
         EXPECT_NE(run.err.find(vorn::test::Utf8(u8"CreateWindowに失敗: 再起動すればなおるかも？")),
@@ -197,7 +198,7 @@ TEST(FrameRun, WindowFailuresAreLoggedAndShownThenTheProgramEnds) {
 
 TEST(FrameRun, ADisplayThatCannotStartIsShownInTwoDialogsThenTheProgramEnds) {
     const ChildResult run = Probe({"displayfail"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     // The first dialog shows the display's last report.
     const std::string first =
@@ -207,6 +208,22 @@ TEST(FrameRun, ADisplayThatCannotStartIsShownInTwoDialogsThenTheProgramEnds) {
     const auto at = run.err.find(first);
     ASSERT_NE(at, std::string::npos) << run.err;
     EXPECT_NE(run.err.find(second, at), std::string::npos) << run.err;
+}
+
+// The frame and the devices are static objects whose destructors run at exit, after
+// the program entry: they must find the platform's state still there. Under
+// AddressSanitizer with leak checking a program ends without a report, whether its
+// display failed to start (the display device then releases what it made at exit) or
+// it ran and closed normally.
+TEST(FrameRun, ProgramsExitCleanlyUnderLeakChecking) {
+    setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
+    setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
+    for (const char* scenario : {"displayfail", "protocol"}) {
+        const ChildResult run = Probe({scenario});
+        EXPECT_EQ(run.exitCode, std::string(scenario) == "displayfail" ? 1 : 0) << scenario;
+        for (const char* report : {"Sanitizer", "runtime error"})
+            EXPECT_EQ(run.err.find(report), std::string::npos) << scenario << "\n" << run.err;
+    }
 }
 
 TEST(FrameRun, MaximisingGoesFullScreenAndADialogShowsTheCursor) {

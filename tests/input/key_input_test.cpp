@@ -2,6 +2,7 @@
 // real keyboard fed with host key events, and the held-byte rule of each kind of device.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "keyboard_fixture.h"
@@ -93,6 +94,24 @@ TEST(KeyInputBits, AnyNonZeroByteMeansHeldOnOtherDevices) {
     EXPECT_TRUE(keys.IsPress(60));
     EXPECT_FALSE(keys.IsPush(60));
     EXPECT_EQ(keys.GetKeyState()[60], 0x7F);
+}
+
+// Key codes outside 0..255 name no key: up on every device, never a read outside the
+// snapshots (the sanitizer build would catch one), even with every key held.
+TEST(KeyInputBits, KeyCodesOutsideTheSnapshotsAreNeverHeld) {
+    RawKeyboard keyboard;
+    ValueKeys keys;
+    std::memset(keys.next, 0xFF, sizeof keys.next);
+    keys.Update();
+    for (int key = 0; key < 256; ++key) keyboard.Write(key, 0x80, 0);
+    for (const int key : {-1, 256, 257, -256, INT_MIN, INT_MAX}) {
+        EXPECT_FALSE(keyboard.IsPress(key)) << key;
+        EXPECT_FALSE(keyboard.IsPush(key)) << key;
+        EXPECT_FALSE(keys.IsPress(key)) << key;
+        EXPECT_FALSE(keys.IsPush(key)) << key;
+    }
+    EXPECT_TRUE(keyboard.IsPress(255));
+    EXPECT_TRUE(keys.IsPress(0));
 }
 
 }  // namespace

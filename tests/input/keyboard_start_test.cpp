@@ -28,7 +28,7 @@ TEST(KeyboardStart, KeyboardThatCannotStartEndsTheProgramAfterTwoDialogs) {
     };
     for (const Case& c : cases) {
         const ChildResult run = RunChild({kProgram, "--headless", c.failing});
-        EXPECT_EQ(run.exitCode, 0) << c.failing;
+        EXPECT_EQ(run.exitCode, 1) << "a failed start is a failure status: " << c.failing;
         EXPECT_EQ(run.out, "") << "the game never runs: " << c.failing;
         EXPECT_EQ(run.err,
                   Utf8(u8"DirectInputの初期化エラー: ") + Utf8(c.lastMessage) + "\n" +

@@ -87,7 +87,8 @@ TEST_F(SoundOutputTest, LoopingWrapsAndPlainPlayStopsAtTheEnd) {
     EXPECT_EQ(Status(looped), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
     CapturedAudio out = Run(100);
     ASSERT_EQ(out.Frames(), 2205u);
-    for (std::size_t i = 0; i < out.Frames(); ++i) ASSERT_EQ(out.Sample(i, 0), samples[i % 100]) << i;
+    for (std::size_t i = 0; i < out.Frames(); ++i)
+        ASSERT_EQ(out.Sample(i, 0), samples[i % 100]) << i;
     EXPECT_EQ(PlayPosition(looped), 2205u % 100 * 2);
 
     // Played once more without looping, it runs to its end and stops there.
@@ -123,8 +124,8 @@ TEST_F(SoundOutputTest, VolumeAndPanFollowTheDecibelLaws) {
     struct Case {
         LONG volume, pan;
     };
-    const Case cases[] = {{0, 0},         {-600, 0},     {0, -1000},           {0, 2000},
-                          {-300, 300},    {-10000, 0},   {0, DSBPAN_RIGHT},    {0, DSBPAN_LEFT}};
+    const Case cases[] = {{0, 0},      {-600, 0},   {0, -1000},        {0, 2000},
+                          {-300, 300}, {-10000, 0}, {0, DSBPAN_RIGHT}, {0, DSBPAN_LEFT}};
     for (const Case& c : cases) {
         ASSERT_EQ(buffer->SetVolume(c.volume), DS_OK);
         ASSERT_EQ(buffer->SetPan(c.pan), DS_OK);
@@ -220,7 +221,8 @@ TEST_F(SoundOutputTest, LostBuffersRefuseToPlayUntilRestored) {
 }
 
 TEST_F(SoundOutputTest, LockWrapsRoundTheEnd) {
-    LPDIRECTSOUNDBUFFER buffer = MakeBuffer(PcmFormat(22050, 1, 16), std::vector<std::uint8_t>(100));
+    LPDIRECTSOUNDBUFFER buffer =
+        MakeBuffer(PcmFormat(22050, 1, 16), std::vector<std::uint8_t>(100));
     LPVOID first = nullptr, second = nullptr;
     DWORD firstBytes = 0, secondBytes = 0;
     ASSERT_EQ(buffer->Lock(80, 40, &first, &firstBytes, &second, &secondBytes, 0), DS_OK);

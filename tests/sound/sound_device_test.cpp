@@ -9,8 +9,8 @@ constexpr char kUnchanged[] = "(no message)";
 
 struct DeviceCase {
     const char* name;
-    int code;                                   // primary format code
-    std::vector<vorn::testing::Fault> faults;   // faults before Initialize
+    int code;                                  // primary format code
+    std::vector<vorn::testing::Fault> faults;  // faults before Initialize
     vorn::testing::AudioOutput output;
     int result;
     const char* message;  // the last message afterwards
@@ -24,17 +24,47 @@ TEST_F(SoundEffectTest, InitializeReportsEachFailedStepOnce) {
     using vorn::testing::kAlways;
     const DeviceCase cases[] = {
         {"ready", 7, {}, AudioOutput::kCapture, 0, kUnchanged, 7, true},
-        {"no object", 7, {Fault{"CoCreateInstance"}}, AudioOutput::kCapture, 2,
-         "CDirectSound objectの作成に失敗", 7, false},
+        {"no object",
+         7,
+         {Fault{"CoCreateInstance"}},
+         AudioOutput::kCapture,
+         2,
+         "CDirectSound objectの作成に失敗",
+         7,
+         false},
         {"no output", 7, {}, AudioOutput::kNoDevice, 3, "CDirectSound::Initializeに失敗", 7, false},
-        {"device refused", 10, {Fault{"IDirectSound::Initialize"}}, AudioOutput::kCapture, 3,
-         "CDirectSound::Initializeに失敗", 10, false},
-        {"no priority", 10, {Fault{"IDirectSound::SetCooperativeLevel"}}, AudioOutput::kCapture, 0,
-         "CDirectSoundの初期化エラー。SetCooperativeLevelで優先協調レベルに変更失敗", 7, true},
-        {"no primary", 10, {Fault{"IDirectSound::CreateSoundBuffer"}}, AudioOutput::kCapture, 0,
-         "CDirectSoundの初期化エラー。CreateSoundBufferでプライマリバッファを作れなかった", 7, true},
-        {"no level", 7, {Fault{"IDirectSound::SetCooperativeLevel", nullptr, 1, kAlways}},
-         AudioOutput::kCapture, 4, "CDirectSoundの初期化エラー。SetCooperativeLevelの失敗", 7, false},
+        {"device refused",
+         10,
+         {Fault{"IDirectSound::Initialize"}},
+         AudioOutput::kCapture,
+         3,
+         "CDirectSound::Initializeに失敗",
+         10,
+         false},
+        {"no priority",
+         10,
+         {Fault{"IDirectSound::SetCooperativeLevel"}},
+         AudioOutput::kCapture,
+         0,
+         "CDirectSoundの初期化エラー。SetCooperativeLevelで優先協調レベルに変更失敗",
+         7,
+         true},
+        {"no primary",
+         10,
+         {Fault{"IDirectSound::CreateSoundBuffer"}},
+         AudioOutput::kCapture,
+         0,
+         "CDirectSoundの初期化エラー。CreateSoundBufferでプライマリバッファを作れなかった",
+         7,
+         true},
+        {"no level",
+         7,
+         {Fault{"IDirectSound::SetCooperativeLevel", nullptr, 1, kAlways}},
+         AudioOutput::kCapture,
+         4,
+         "CDirectSoundの初期化エラー。SetCooperativeLevelの失敗",
+         7,
+         false},
         {"format kept", 10, {}, AudioOutput::kCapture, 0, kUnchanged, 10, true},
     };
     for (const DeviceCase& c : cases) {

@@ -42,9 +42,7 @@ inline std::string FormatBody(int tag, int channels, int rate, int bits, int blo
     return body;
 }
 
-inline std::string Riff(const std::string& chunks) {
-    return Chunk("RIFF", "WAVE" + chunks);
-}
+inline std::string Riff(const std::string& chunks) { return Chunk("RIFF", "WAVE" + chunks); }
 
 // A PCM wave file of the given sample bytes.
 inline std::string PcmWave(int channels, int rate, int bits, const std::string& samples) {
@@ -92,9 +90,9 @@ protected:
     static std::string BufferBytes(CSound& sound) {
         LPVOID first = nullptr;
         DWORD bytes = 0;
-        EXPECT_EQ(sound.GetBuffer()->Lock(0, 0, &first, &bytes, nullptr, nullptr,
-                                          DSBLOCK_ENTIREBUFFER),
-                  DS_OK);
+        EXPECT_EQ(
+            sound.GetBuffer()->Lock(0, 0, &first, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER),
+            DS_OK);
         std::string copy(static_cast<const char*>(first), bytes);
         sound.GetBuffer()->Unlock(first, bytes, nullptr, 0);
         return copy;

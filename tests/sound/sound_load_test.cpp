@@ -27,41 +27,77 @@ TEST_F(SoundEffectTest, LoadReportsEachFailureOnce) {
     using vorn::testing::kAlways;
     const std::string pcm = PcmWave(1, 11025, 8, Tone8(1000));
     const std::string fmt = Chunk("fmt ", FormatBody(1, 1, 11025, 8));
-    const std::string alaw = Riff(Chunk("fmt ", FormatBody(6, 1, 8000, 8)) +
-                                  Chunk("data", std::string(800, '\x55')));
+    const std::string alaw =
+        Riff(Chunk("fmt ", FormatBody(6, 1, 8000, 8)) + Chunk("data", std::string(800, '\x55')));
     const LoadCase cases[] = {
         {"pcm", pcm, {}, 0, kUnchanged},
         {"missing", "", {}, 1, "CSound::LoadWaveFilesound.wavのファイル読み込み時のエラー"},
         {"no memory file", pcm, {Fault{"mmioOpen"}}, 2, "CSound::LoadWaveFile : mmioOpenの失敗"},
         {"not a sound", std::string(400, 'x'), {}, 3, "CSound::LoadWaveFile : Waveファイルでない"},
-        {"no fmt", Riff(Chunk("data", Tone8(100))), {}, 4,
+        {"no fmt",
+         Riff(Chunk("data", Tone8(100))),
+         {},
+         4,
          "CSound::LoadWaveFile : fmtチャンクが指定できない"},
-        {"short fmt", Riff(Chunk("fmt ", FormatBody(1, 1, 11025, 8).substr(0, 10)) +
-                           Chunk("data", Tone8(100))),
-         {}, 4, "CSound::LoadWaveFile : fmtチャンクが指定できない"},
-        {"fmt cut by the file end", Riff("") + std::string("fmt \x10\0\0\0\x01\0", 10), {}, 4,
+        {"short fmt",
+         Riff(Chunk("fmt ", FormatBody(1, 1, 11025, 8).substr(0, 10)) + Chunk("data", Tone8(100))),
+         {},
+         4,
          "CSound::LoadWaveFile : fmtチャンクが指定できない"},
-        {"data before fmt", Riff(Chunk("data", Tone8(100)) + fmt), {}, 6,
+        {"fmt cut by the file end",
+         Riff("") + std::string("fmt \x10\0\0\0\x01\0", 10),
+         {},
+         4,
+         "CSound::LoadWaveFile : fmtチャンクが指定できない"},
+        {"data before fmt",
+         Riff(Chunk("data", Tone8(100)) + fmt),
+         {},
+         6,
          "CSound::LoadWaveFile : データチャンクに行けない"},
-        {"zero channels", Riff(Chunk("fmt ", FormatBody(1, 0, 11025, 8, 1)) + Chunk("data", Tone8(8))),
-         {}, 6, "CSound::非対応のWAVE FORMAT"},
-        {"zero rate", Riff(Chunk("fmt ", FormatBody(1, 1, 0, 8)) + Chunk("data", Tone8(8))), {}, 6,
+        {"zero channels",
+         Riff(Chunk("fmt ", FormatBody(1, 0, 11025, 8, 1)) + Chunk("data", Tone8(8))),
+         {},
+         6,
          "CSound::非対応のWAVE FORMAT"},
-        {"zero block", Riff(Chunk("fmt ", FormatBody(0x11, 1, 8000, 4, 0) + std::string("\2\0\xf9\1", 4)) +
-                            Chunk("data", Tone8(8))),
-         {}, 6, "CSound::非対応のWAVE FORMAT"},
-        {"unknown tag", Riff(Chunk("fmt ", FormatBody(0x4321, 1, 8000, 8) + std::string(2, '\0')) +
-                             Chunk("data", Tone8(8))),
-         {}, 6, "CSound::非対応のWAVE FORMAT"},
-        {"no buffer", pcm, {Fault{"IDirectSound::CreateSoundBuffer", nullptr, 1, kAlways}}, 7,
+        {"zero rate",
+         Riff(Chunk("fmt ", FormatBody(1, 1, 0, 8)) + Chunk("data", Tone8(8))),
+         {},
+         6,
+         "CSound::非対応のWAVE FORMAT"},
+        {"zero block",
+         Riff(Chunk("fmt ", FormatBody(0x11, 1, 8000, 4, 0) + std::string("\2\0\xf9\1", 4)) +
+              Chunk("data", Tone8(8))),
+         {},
+         6,
+         "CSound::非対応のWAVE FORMAT"},
+        {"unknown tag",
+         Riff(Chunk("fmt ", FormatBody(0x4321, 1, 8000, 8) + std::string(2, '\0')) +
+              Chunk("data", Tone8(8))),
+         {},
+         6,
+         "CSound::非対応のWAVE FORMAT"},
+        {"no buffer",
+         pcm,
+         {Fault{"IDirectSound::CreateSoundBuffer", nullptr, 1, kAlways}},
+         7,
          "CSound::LoadWaveのCreateSoundBuffer()で失敗！"},
         {"second buffer try", pcm, {Fault{"IDirectSound::CreateSoundBuffer"}}, 0, kUnchanged},
-        {"no lock", pcm, {Fault{"IDirectSoundBuffer::Lock", nullptr, 1, kAlways}}, 8,
+        {"no lock",
+         pcm,
+         {Fault{"IDirectSoundBuffer::Lock", nullptr, 1, kAlways}},
+         8,
          "CSound::LoadWaveのLock()に失敗！"},
-        {"lock lost once", pcm, {Fault{"IDirectSoundBuffer::Lock", nullptr, 1, 1, true, DSERR_BUFFERLOST}},
-         0, kUnchanged},
+        {"lock lost once",
+         pcm,
+         {Fault{"IDirectSoundBuffer::Lock", nullptr, 1, 1, true, DSERR_BUFFERLOST}},
+         0,
+         kUnchanged},
         {"no conversion", alaw, {Fault{"acmStreamConvert"}}, 9, "CSound::Acmでの変換に失敗"},
-        {"no unlock", pcm, {Fault{"IDirectSoundBuffer::Unlock"}}, 10, "CSound::LoadWaveのUnlock()に失敗！"},
+        {"no unlock",
+         pcm,
+         {Fault{"IDirectSoundBuffer::Unlock"}},
+         10,
+         "CSound::LoadWaveのUnlock()に失敗！"},
     };
     StartDevice();
     for (const LoadCase& c : cases) {
@@ -96,7 +132,7 @@ TEST_F(SoundEffectTest, DataRunningPastTheFileIsCut) {
     StartDevice();
     std::string file = PcmWave(2, 22050, 16, std::string(4000, '\x11'));
     const std::size_t sizeAt = file.find("data") + 4;
-    file[sizeAt + 2] = '\x7f';  // claims about 8 MB
+    file[sizeAt + 2] = '\x7f';     // claims about 8 MB
     file.resize(file.size() - 3);  // and ends inside a frame
     WriteFile("a.wav", file);
     CSound sound;
@@ -156,16 +192,19 @@ TEST_F(SoundEffectTest, FilesFromOtherToolsLoadAsTheyDecodeThem) {
         ASSERT_TRUE(vorn::test::RunTool(argv));
         const std::string decoded = m_folder.file("decoded.wav");
         if (std::string(c.name).ends_with(".mp3"))
-            ASSERT_TRUE(vorn::test::RunTool({"lame", "--quiet", "--decode", m_folder.file(c.name), decoded}));
+            ASSERT_TRUE(vorn::test::RunTool(
+                {"lame", "--quiet", "--decode", m_folder.file(c.name), decoded}));
         else
             ASSERT_TRUE(vorn::test::RunTool({"sox", m_folder.file(c.name), "-b", "16", decoded}));
         CSound sound;
         ASSERT_EQ(sound.LoadWaveFile(c.name), 0);
         const std::string bytes = BufferBytes(sound);
-        const auto ours = vorn::test::Samples16(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size() / 2);
+        const auto ours =
+            vorn::test::Samples16(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size() / 2);
         const auto agreement = vorn::test::Compare(ours, vorn::test::ReadPcm16(decoded), 2, 2000);
         EXPECT_GT(agreement.comparedFrames, 10000u);
-        EXPECT_LE(agreement.maxDifference, c.tolerance + (std::string(c.name).ends_with(".mp3") ? 2 : 0));
+        EXPECT_LE(agreement.maxDifference,
+                  c.tolerance + (std::string(c.name).ends_with(".mp3") ? 2 : 0));
     }
 }
 

@@ -86,7 +86,8 @@ protected:
     }
 
     // A buffer holding the bytes, with every control; the fixture releases it.
-    LPDIRECTSOUNDBUFFER MakeBuffer(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& bytes) {
+    LPDIRECTSOUNDBUFFER MakeBuffer(const WAVEFORMATEX& format,
+                                   const std::vector<std::uint8_t>& bytes) {
         WAVEFORMATEX copy = format;
         DSBUFFERDESC desc{sizeof(DSBUFFERDESC),
                           DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY,
