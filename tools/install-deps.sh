@@ -8,6 +8,7 @@ packages=(
   libsdl2-mixer-dev libopenal-dev
   libfluidsynth-dev libmpg123-dev libsndfile1-dev
   libcdio-dev
+  librtmidi-dev libjack-jackd2-dev jackd2 timgm6mb-soundfont python3-mido
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy

@@ -240,6 +240,14 @@ void Mixer::Remove(Voice* voice, bool threaded) {
     }
 }
 
+void Mixer::SetSource(MixSource* source) {
+    m_source.store(source);
+    const std::uint32_t renders = m_renders.load();
+    if (renders & 1u) {
+        while (m_renders.load() == renders) std::this_thread::yield();
+    }
+}
+
 void Mixer::MixVoice(Voice& voice, float* accumulator, int frames) {
     if (voice.seek.load(std::memory_order_relaxed) >= 0) {
         const std::int64_t seek = voice.seek.exchange(-1);
@@ -287,6 +295,7 @@ void Mixer::Render(std::uint8_t* out, int frames) {
         for (int i = 0; i < inUse; ++i) {
             if (Voice* voice = m_slots[i].load()) MixVoice(*voice, m_accumulator, n);
         }
+        if (MixSource* source = m_source.load()) source->MixInto(m_accumulator, n, m_format.rate);
         if (m_format.channels == 2) {
             if (m_format.bits == 16)
                 WriteOutput<2, 16>(m_accumulator, n, out);

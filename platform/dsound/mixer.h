@@ -24,6 +24,18 @@ struct SampleStore {
 
 enum class Interpolation { kLinear, kCubic };
 
+// A source that adds frames of its own to the mix (the built-in MIDI synthesizer).
+// Render calls it on the audio thread after the voices, with the stereo accumulator of
+// `frames` frames (interleaved, full scale 1.0) and the output rate; it must not
+// allocate or block.
+class MixSource {
+public:
+    virtual void MixInto(float* stereo, int frames, int rate) = 0;
+
+protected:
+    ~MixSource() = default;
+};
+
 // One buffer's playing state.
 struct Voice {
     // Fixed at creation.
@@ -68,6 +80,11 @@ public:
     // none that may have seen the voice is.
     void Remove(Voice* voice, bool threaded);
 
+    // Sets the one extra source (null: none). When it returns, no Render that may have
+    // seen the source it replaced is still running.
+    void SetSource(MixSource* source);
+    MixSource* Source() const { return m_source.load(); }
+
     // Makes `frames` frames of output at `out`.
     void Render(std::uint8_t* out, int frames);
     static void RenderSource(void* mixer, std::uint8_t* out, int frames) {
@@ -84,6 +101,7 @@ private:
     std::atomic<Voice*> m_slots[kMaxVoices];
     std::atomic<int> m_slotsInUse{0};         // slots from 0 to this may hold voices
     std::atomic<std::uint32_t> m_renders{0};  // odd while a Render runs
+    std::atomic<MixSource*> m_source{nullptr};
     alignas(64) float m_accumulator[kChunkFrames * 2];
 };
 

@@ -1,0 +1,277 @@
+// The built-in General MIDI synthesizer behind output device 0 and MIDI_MAPPER:
+// FluidSynth, rendered by the sound device's mixer on the audio thread.
+//
+// Senders never touch the synthesizer. Each message goes into a bounded lock-free queue
+// stamped with the sample clock: the frame the audio thread will have reached when the
+// message is due, estimated from where the last render began plus the time since and
+// one render's length of latency. The audio thread renders in pieces of at most 64
+// frames and applies, before each piece, the messages whose stamp it has reached, so a
+// message sounds within about 1.5 ms of its place in time, not at the start of the next
+// audio period. One synthesizer is shared by every open handle; it is made by the first
+// open and freed with the last close.
+#include <fluidsynth.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "platform/base/faults.h"
+#include "platform/dsound/sound_objects.h"
+#include "platform/midi/midi_devices.h"
+
+namespace vorn::platform {
+namespace {
+
+constexpr int kPieceFrames = 64;
+constexpr std::size_t kQueueSlots = 4096;  // a power of two
+constexpr std::size_t kInlineBytes = 64;   // longer system-exclusive blocks are dropped
+
+const char* const kSoundFonts[] = {
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",  // the bigger one, when installed
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+};
+
+// A bounded multi-producer, single-consumer queue: each slot's sequence number says
+// whether it is free for the producer of a ticket or full for the consumer.
+struct Message {
+    std::uint64_t stamp = 0;
+    std::uint8_t length = 0;
+    std::uint8_t bytes[kInlineBytes] = {};
+};
+
+class MessageQueue {
+public:
+    MessageQueue() {
+        for (std::size_t i = 0; i < kQueueSlots; ++i)
+            m_slots[i].sequence.store(i, std::memory_order_relaxed);
+    }
+    bool Push(const Message& message) {
+        std::size_t ticket = m_tail.load(std::memory_order_relaxed);
+        for (;;) {
+            Slot& slot = m_slots[ticket & (kQueueSlots - 1)];
+            const std::size_t sequence = slot.sequence.load(std::memory_order_acquire);
+            const auto diff = static_cast<std::ptrdiff_t>(sequence - ticket);
+            if (diff == 0) {
+                if (m_tail.compare_exchange_weak(ticket, ticket + 1, std::memory_order_relaxed)) {
+                    slot.message = message;
+                    slot.sequence.store(ticket + 1, std::memory_order_release);
+                    return true;
+                }
+            } else if (diff < 0) {
+                return false;  // full: the audio thread has stopped taking messages
+            } else {
+                ticket = m_tail.load(std::memory_order_relaxed);
+            }
+        }
+    }
+    // The next message, when it is complete; null otherwise.
+    const Message* Front() {
+        Slot& slot = m_slots[m_head & (kQueueSlots - 1)];
+        if (slot.sequence.load(std::memory_order_acquire) != m_head + 1) return nullptr;
+        return &slot.message;
+    }
+    void Pop() {
+        Slot& slot = m_slots[m_head & (kQueueSlots - 1)];
+        slot.sequence.store(m_head + kQueueSlots, std::memory_order_release);
+        ++m_head;
+    }
+
+private:
+    struct Slot {
+        std::atomic<std::size_t> sequence{0};
+        Message message;
+    };
+    Slot m_slots[kQueueSlots];
+    alignas(64) std::atomic<std::size_t> m_tail{0};
+    alignas(64) std::size_t m_head = 0;  // the audio thread's alone
+};
+
+void Silent(int, const char*, void*) {}
+
+class Synthesizer final : public MixSource {
+public:
+    ~Synthesizer() {
+        if (m_synth) delete_fluid_synth(m_synth);
+        if (m_settings) delete_fluid_settings(m_settings);
+    }
+
+    // Makes the synthesizer at the rate with the first soundfont found.
+    bool Start(int rate) {
+        static std::once_flag quiet;
+        std::call_once(quiet, [] {
+            for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
+                fluid_set_log_function(level, Silent, nullptr);
+        });
+        m_settings = new_fluid_settings();
+        if (!m_settings) return false;
+        fluid_settings_setnum(m_settings, "synth.sample-rate", rate);
+        fluid_settings_setint(m_settings, "synth.threadsafe-api",
+                              0);  // only the audio thread calls it
+        fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+        fluid_settings_setint(m_settings, "synth.polyphony", 256);
+        m_synth = new_fluid_synth(m_settings);
+        if (!m_synth) return false;
+        for (const char* path : kSoundFonts) {
+            if (access(path, R_OK) != 0) continue;
+            if (fluid_synth_sfload(m_synth, path, 1) != FLUID_FAILED) {
+                m_rate = rate;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Queue(const BYTE* bytes, std::size_t length) {
+        if (length == 0 || length > kInlineBytes) return;
+        Message message;
+        message.stamp = Stamp();
+        message.length = static_cast<std::uint8_t>(length);
+        std::memcpy(message.bytes, bytes, length);
+        m_queue.Push(message);
+    }
+
+    void MixInto(float* stereo, int frames, int rate) override {
+        if (rate != m_rate) {
+            fluid_synth_set_sample_rate(m_synth, static_cast<float>(rate));
+            m_rate = rate;
+        }
+        std::uint64_t clock = m_rendered.load(std::memory_order_relaxed);
+        m_renderStartMs.store(timeGetTime(), std::memory_order_relaxed);
+        m_renderStartFrame.store(clock, std::memory_order_relaxed);
+        m_renderLength.store(static_cast<std::uint32_t>(frames), std::memory_order_relaxed);
+        float left[kPieceFrames], right[kPieceFrames];
+        for (int done = 0; done < frames;) {
+            const int n = std::min(kPieceFrames, frames - done);
+            while (const Message* message = m_queue.Front()) {
+                if (message->stamp > clock) break;
+                Apply(*message);
+                m_queue.Pop();
+            }
+            fluid_synth_write_float(m_synth, n, left, 0, 1, right, 0, 1);
+            for (int i = 0; i < n; ++i) {
+                stereo[2 * (done + i)] += left[i];
+                stereo[2 * (done + i) + 1] += right[i];
+            }
+            done += n;
+            clock += static_cast<std::uint64_t>(n);
+        }
+        m_rendered.store(clock, std::memory_order_relaxed);
+    }
+
+    int users = 0;
+    Mixer* mixer = nullptr;
+
+private:
+    // The frame at which a message sent now is due.
+    std::uint64_t Stamp() const {
+        const std::uint32_t length = m_renderLength.load(std::memory_order_relaxed);
+        if (length == 0) return 0;  // nothing rendered yet: due at once
+        const std::uint64_t start = m_renderStartFrame.load(std::memory_order_relaxed);
+        const DWORD since = timeGetTime() - m_renderStartMs.load(std::memory_order_relaxed);
+        const std::uint64_t ahead =
+            std::min<std::uint64_t>(since, 1000) * static_cast<std::uint64_t>(m_rate) / 1000;
+        return start + ahead + length;
+    }
+
+    void Apply(const Message& message) {
+        const std::uint8_t* b = message.bytes;
+        if (b[0] == 0xF0 || b[0] == 0xF7) {
+            // FluidSynth takes the block without its framing bytes.
+            int length = message.length - 1;
+            if (b[0] == 0xF0 && length > 0 && b[length] == 0xF7) --length;
+            if (length > 0)
+                fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(b + 1), length, nullptr,
+                                  nullptr, nullptr, 0);
+            return;
+        }
+        const int channel = b[0] & 0x0F;
+        switch (b[0] & 0xF0) {
+            case 0x80:
+                fluid_synth_noteoff(m_synth, channel, b[1]);
+                break;
+            case 0x90:
+                if (b[2] == 0)
+                    fluid_synth_noteoff(m_synth, channel, b[1]);
+                else
+                    fluid_synth_noteon(m_synth, channel, b[1], b[2]);
+                break;
+            case 0xA0:
+                fluid_synth_key_pressure(m_synth, channel, b[1], b[2]);
+                break;
+            case 0xB0:
+                fluid_synth_cc(m_synth, channel, b[1], b[2]);
+                break;
+            case 0xC0:
+                fluid_synth_program_change(m_synth, channel, b[1]);
+                break;
+            case 0xD0:
+                fluid_synth_channel_pressure(m_synth, channel, b[1]);
+                break;
+            case 0xE0:
+                fluid_synth_pitch_bend(m_synth, channel, b[1] | b[2] << 7);
+                break;
+            default:
+                if (b[0] == 0xFF) fluid_synth_system_reset(m_synth);
+                break;
+        }
+    }
+
+    fluid_settings_t* m_settings = nullptr;
+    fluid_synth_t* m_synth = nullptr;
+    int m_rate = 44100;
+    MessageQueue m_queue;
+    std::atomic<std::uint64_t> m_rendered{0};
+    std::atomic<std::uint64_t> m_renderStartFrame{0};
+    std::atomic<DWORD> m_renderStartMs{0};
+    std::atomic<std::uint32_t> m_renderLength{0};
+};
+
+std::mutex g_lock;  // guards the shared synthesizer's making and freeing
+Synthesizer* g_synth = nullptr;
+
+// One open handle on the shared synthesizer.
+class SynthHandle final : public MidiOutDevice {
+public:
+    explicit SynthHandle(Synthesizer* synth) : m_synth(synth) {}
+    ~SynthHandle() override {
+        std::lock_guard guard(g_lock);
+        if (--m_synth->users > 0) return;
+        // Out of the mix before it is freed, if the sound device that plays it is still there.
+        DirectSound* holder = DirectSound::Holder();
+        if (holder && &holder->GetMixer() == m_synth->mixer &&
+            holder->GetMixer().Source() == m_synth)
+            holder->GetMixer().SetSource(nullptr);
+        delete m_synth;
+        g_synth = nullptr;
+    }
+    void Short(const BYTE* bytes, std::size_t length, DWORD) override {
+        m_synth->Queue(bytes, length);
+    }
+    void Long(const BYTE* bytes, std::size_t length) override { m_synth->Queue(bytes, length); }
+
+private:
+    Synthesizer* m_synth;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiOutDevice> OpenBuiltInSynth() {
+    if (ShouldFail("fluid_synth")) return nullptr;
+    std::lock_guard guard(g_lock);
+    if (!g_synth) {
+        // The synthesizer sounds through the sound device: without one it has no output.
+        DirectSound* holder = DirectSound::Holder();
+        if (!holder || holder->GetMixer().Source()) return nullptr;
+        auto synth = std::make_unique<Synthesizer>();
+        if (!synth->Start(holder->OutputFormat().rate)) return nullptr;
+        synth->mixer = &holder->GetMixer();
+        holder->GetMixer().SetSource(synth.get());
+        g_synth = synth.release();
+    }
+    ++g_synth->users;
+    return std::make_unique<SynthHandle>(g_synth);
+}
+
+}  // namespace vorn::platform
