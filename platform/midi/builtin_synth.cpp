@@ -134,7 +134,12 @@ public:
 
     void MixInto(float* stereo, int frames, int rate) override {
         if (rate != m_rate) {
+            // Deprecated in favour of a new synthesizer made at the rate, which would load
+            // the soundfont again here on the audio thread; the call still works in 2.x.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             fluid_synth_set_sample_rate(m_synth, static_cast<float>(rate));
+#pragma GCC diagnostic pop
             m_rate = rate;
         }
         std::uint64_t clock = m_rendered.load(std::memory_order_relaxed);

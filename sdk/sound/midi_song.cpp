@@ -194,7 +194,7 @@ int CMIDISong::Load(const BYTE* data, std::size_t size) {
         if (file.Left() < 8) return MIDISONG_TRUNCATED;
         const bool isTrack = std::memcmp(file.Here(), "MTrk", 4) == 0;
         file.Skip(4);
-        DWORD length;
+        DWORD length = 0;
         file.Big(4, length);
         if (length > file.Left()) return MIDISONG_TRUNCATED;
         if (isTrack) {
