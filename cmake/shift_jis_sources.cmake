@@ -15,7 +15,7 @@ function(vorn_targets_below dir out)
 endfunction()
 
 function(vorn_shift_jis_for_japanese_sources)
-  vorn_targets_below(${CMAKE_SOURCE_DIR} targets)
+  vorn_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")

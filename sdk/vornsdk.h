@@ -10,6 +10,8 @@
 #include "frame/game_window.h"
 #include "frame/window_hook.h"
 #include "input/direct_input.h"
+#include "input/joystick_input.h"
+#include "sound/cdda.h"
 #include "platform/windows.h"
 #include "timing/fps_timer.h"
 #include "timing/time_source.h"

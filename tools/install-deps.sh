@@ -4,11 +4,12 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libsdl2-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev
   libfluidsynth-dev libmpg123-dev libsndfile1-dev
+  libcdio-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool imagemagick
   sox libsox-fmt-all lame
 )

@@ -45,9 +45,11 @@ using LPLONG = LONG*;
 #endif
 
 // Handles are opaque pointers; each kind is a distinct type so that they do not mix.
+// NOLINTBEGIN(bugprone-macro-parentheses): a type name cannot be parenthesised
 #define VORN_DECLARE_HANDLE(name) \
     struct name##__;              \
     using name = name##__*
+// NOLINTEND(bugprone-macro-parentheses)
 VORN_DECLARE_HANDLE(HWND);
 VORN_DECLARE_HANDLE(HINSTANCE);
 VORN_DECLARE_HANDLE(HICON);

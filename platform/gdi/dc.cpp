@@ -40,7 +40,7 @@ int GetDeviceCaps(HDC dc, int index) {
             return target.clip.bottom - target.clip.top;
         case NUMCOLORS:
             return bits == 8 ? 20 : -1;
-        case RASTERCAPS:
+        case RASTERCAPS:  // NOLINT(bugprone-branch-clone): RC_PALETTE happens to be 256
             return bits == 8 ? RC_PALETTE : 0;
         case SIZEPALETTE:
             return bits == 8 ? 256 : 0;

@@ -1,11 +1,96 @@
 // Drawing device-independent bitmaps into device contexts, reading no byte past the
-// rows handed in.
+// rows (or the compressed stream) handed in.
 #include <algorithm>
 #include <vector>
 
 #include "platform/base/faults.h"
+#include "platform/gdi/dib_rle.h"
 #include "platform/gdi/dib_rows.h"
 #include "platform/gdi/draw_target.h"
+
+namespace vorn::platform {
+namespace {
+
+// Where the stored rows of one call land: the band of scans and columns drawn and the
+// target's clip.
+class RowPlacer {
+public:
+    RowPlacer(const DrawTarget& target, const DibLayout& layout, int x, int y, long sourceX,
+              long sourceY, long height, long firstScan, long endScan, long firstColumn,
+              long endColumn)
+        : m_target(target),
+          m_layout(layout),
+          m_y(y),
+          m_sourceY(sourceY),
+          m_height(height),
+          m_firstScan(firstScan),
+          m_endScan(endScan),
+          m_firstColumn(firstColumn),
+          m_endColumn(endColumn),
+          m_shift(static_cast<long>(x) + target.origin.x - sourceX) {
+        m_cache.Reset();
+    }
+
+    // The columns [left, right) of a scan that land inside the clip; false for none.
+    bool Columns(long scan, long* left, long* right, long* destY) const {
+        if (scan < m_firstScan || scan >= m_endScan) return false;
+        const long row = m_layout.bottomUp ? m_sourceY + m_height - 1 - scan : scan - m_sourceY;
+        *destY = m_y + row + m_target.origin.y;
+        if (*destY < m_target.clip.top || *destY >= m_target.clip.bottom) return false;
+        *left = std::max(m_firstColumn, m_target.clip.left - m_shift);
+        *right = std::min(m_endColumn, m_target.clip.right - m_shift);
+        return *left < *right;
+    }
+
+    // Draws colours of columns [left, left + count) of a row.
+    void Draw(const std::uint32_t* colors, long left, int count, long destY) {
+        RowFromXrgb(m_target.format, colors, count, *m_target.palette, m_cache,
+                    m_target.At(static_cast<int>(left + m_shift), static_cast<int>(destY)));
+    }
+
+private:
+    const DrawTarget& m_target;
+    const DibLayout& m_layout;
+    long m_y, m_sourceY, m_height, m_firstScan, m_endScan, m_firstColumn, m_endColumn, m_shift;
+    static inline NearestCache m_cache;  // large; one call at a time on the main thread
+};
+
+// Colour buffer of at least `count` entries, kept between calls.
+std::uint32_t* Colors(std::size_t count) {
+    static std::vector<std::uint32_t> colors;
+    if (colors.size() < count) colors.resize(count);
+    return colors.data();
+}
+
+// Draws the pixels a run-length stream sets, each span of them at once.
+class RleDrawer final : public RleRows {
+public:
+    RleDrawer(const DibLayout& layout, RowPlacer& placer) : m_layout(layout), m_placer(placer) {}
+
+    void Row(long scan, const std::uint8_t* indexes, const std::uint8_t* set) override {
+        long left = 0, right = 0, destY = 0;
+        if (!m_placer.Columns(scan, &left, &right, &destY)) return;
+        std::uint32_t* colors = Colors(static_cast<std::size_t>(right - left));
+        for (long start = left; start < right;) {
+            if (!set[start]) {
+                ++start;
+                continue;
+            }
+            long end = start;
+            for (; end < right && set[end]; ++end)
+                colors[end - start] = m_layout.colors[indexes[end]];
+            m_placer.Draw(colors, start, static_cast<int>(end - start), destY);
+            start = end;
+        }
+    }
+
+private:
+    const DibLayout& m_layout;
+    RowPlacer& m_placer;
+};
+
+}  // namespace
+}  // namespace vorn::platform
 
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
@@ -17,7 +102,6 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
     if (!context || !bits || !info || lines == 0 || !TargetOf(*context, &t)) return 0;
     static DibLayout layout;  // large (a colour table); one call at a time on the main thread
     if (!ReadDibLayout(*info, colorUse, *t.palette, &layout)) return 0;
-    const DibRowReader read = DibRowReaderFor(layout.bitCount);
 
     // Scans are stored rows counted from the first in memory (the bottom row of a
     // bottom-up bitmap); `bits` holds scans [startScan, startScan + lines).
@@ -27,28 +111,25 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
     if (firstScan >= endScan) return 0;
     const long firstColumn = std::max<long>(sourceX, 0);
     const long endColumn = std::min<long>(static_cast<long>(sourceX) + width, layout.width);
-
-    static std::vector<std::uint32_t> colors;
-    static NearestCache cache;
-    cache.Reset();
+    RowPlacer placer(t, layout, x, y, sourceX, sourceY, height, firstScan, endScan, firstColumn,
+                     endColumn);
     const auto* data = static_cast<const std::uint8_t*>(bits);
+
+    if (layout.compression == BI_RLE8 || layout.compression == BI_RLE4) {
+        // A stream always describes the whole bitmap, from its bottom row.
+        RleDrawer drawer(layout, placer);
+        if (!DecodeRle(layout, data, layout.compressedBytes, drawer)) return 0;
+        return static_cast<int>(endScan - firstScan);
+    }
+    const DibRowReader read = DibRowReaderFor(layout.bitCount);
     for (long scan = firstScan; scan < endScan; ++scan) {
-        const long row =
-            layout.bottomUp ? static_cast<long>(sourceY) + height - 1 - scan : scan - sourceY;
-        const long destY = y + row + t.origin.y;
-        if (destY < t.clip.top || destY >= t.clip.bottom) continue;
-        long left = firstColumn, right = endColumn;
-        const long shift =
-            static_cast<long>(x) + t.origin.x - sourceX;  // destination x of column 0
-        left = std::max(left, t.clip.left - shift);
-        right = std::min(right, t.clip.right - shift);
-        if (left >= right) continue;
+        long left = 0, right = 0, destY = 0;
+        if (!placer.Columns(scan, &left, &right, &destY)) continue;
         const int count = static_cast<int>(right - left);
-        if (colors.size() < static_cast<size_t>(count)) colors.resize(count);
+        std::uint32_t* colors = Colors(static_cast<std::size_t>(count));
         read(layout, data + (scan - startScan) * layout.stride, static_cast<int>(left), count,
-             colors.data());
-        RowFromXrgb(t.format, colors.data(), count, *t.palette, cache,
-                    t.At(static_cast<int>(left + shift), static_cast<int>(destY)));
+             colors);
+        placer.Draw(colors, left, count, destY);
     }
     return static_cast<int>(endScan - firstScan);
 }

@@ -71,6 +71,11 @@ void Read24(const DibLayout&, const std::uint8_t* row, int x, int count, std::ui
 
 void ReadMasked32(const DibLayout& l, const std::uint8_t* row, int x, int count,
                   std::uint32_t* out) {
+    if (l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF) {
+        // The usual layout (every decoded picture is drawn in it) is already 0x00RRGGBB.
+        for (int i = 0; i < count; ++i) out[i] = Load32(row + 4 * (x + i)) & 0xFFFFFF;
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const std::uint32_t v = Load32(row + 4 * (x + i));
         out[i] = (Channel(v, l, 0) << 16) | (Channel(v, l, 1) << 8) | Channel(v, l, 2);
@@ -103,8 +108,14 @@ bool ReadDibLayout(const BITMAPINFO& info, UINT colorUse, const XrgbPalette& dcP
         !DibRowReaderFor(h.biBitCount))
         return false;
     const bool bitfields = h.biCompression == BI_BITFIELDS;
-    if (h.biCompression != BI_RGB && !(bitfields && (h.biBitCount == 16 || h.biBitCount == 32)))
+    const bool runLength = (h.biCompression == BI_RLE8 && h.biBitCount == 8) ||
+                           (h.biCompression == BI_RLE4 && h.biBitCount == 4);
+    if (runLength && (h.biHeight < 0 || h.biSizeImage == 0)) return false;
+    if (h.biCompression != BI_RGB && !runLength &&
+        !(bitfields && (h.biBitCount == 16 || h.biBitCount == 32)))
         return false;
+    layout->compression = h.biCompression;
+    layout->compressedBytes = runLength ? h.biSizeImage : 0;
     layout->width = h.biWidth;
     layout->height = h.biHeight > 0 ? h.biHeight : -h.biHeight;
     layout->bottomUp = h.biHeight > 0;

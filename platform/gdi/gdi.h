@@ -93,10 +93,12 @@ using LPBITMAPINFO = BITMAPINFO*;
 // bottom-up bitmap); the function never reads past them. The source rectangle
 // (sourceX, sourceY, width, height) counts rows the same way, so a whole bottom-up
 // bitmap drawn from (0, 0) lands upright. Uncompressed 1, 4, 8, 16, 24 and 32 bits and
-// BI_BITFIELDS 16 and 32 bits are drawn; on 8-bit targets every colour becomes the
-// nearest entry of the palette in effect. Returns the number of stored rows inside
-// both the band and the source rectangle, 0 on failure (an unsupported or
-// inconsistent header).
+// BI_BITFIELDS 16 and 32 bits are drawn, and bottom-up BI_RLE8 and BI_RLE4 bitmaps,
+// whose `bits` are the stream of the whole bitmap, biSizeImage bytes long; the pixels a
+// stream skips keep their colour. On 8-bit targets every colour becomes the nearest
+// entry of the palette in effect. Returns the number of stored rows inside both the
+// band and the source rectangle, 0 on failure (an unsupported or inconsistent header,
+// a malformed stream, after drawing the rows before the fault).
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
                       UINT colorUse);

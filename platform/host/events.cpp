@@ -7,9 +7,11 @@
 #include <set>
 #include <vector>
 
+#include "platform/host/audio_sink.h"
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/window_registry.h"
+#include "platform/mci/cd_audio.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/user.h"
 
@@ -29,7 +31,7 @@ std::vector<std::function<void()>> g_tasks;
 
 WPARAM VirtualKey(const SDL_Keysym& key) {
     const SDL_Keycode code = key.sym;
-    if (code >= 'a' && code <= 'z') return static_cast<WPARAM>(code - 'a' + 'A');
+    if (code >= 'a' && code <= 'z') return static_cast<WPARAM>(code) - 'a' + 'A';
     if (code >= '0' && code <= '9') return static_cast<WPARAM>(code);
     if (code >= SDLK_F1 && code <= SDLK_F12) return VK_F1 + static_cast<WPARAM>(code - SDLK_F1);
     if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (code - SDLK_KP_1);
@@ -182,6 +184,7 @@ void RunOnMainThread(std::function<void()> task) {
 }
 
 void PumpEvents() {
+    platform::PollCdAudio();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     RunTasks();
     bool focusChanged = false;
@@ -194,6 +197,9 @@ void PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 TranslateWindowEvent(event.window, focusChanged);
+                break;
+            case SDL_AUDIODEVICEREMOVED:
+                if (!event.adevice.iscapture) AudioDeviceLost();
                 break;
             case SDL_QUIT:
                 // An interrupt or the session ending: close every window the usual way.

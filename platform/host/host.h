@@ -28,6 +28,8 @@ struct Options {
     double seconds = -1;     // --seconds S: post WM_CLOSE after S seconds
     std::string screenshot;  // --screenshot FILE.png: the last presented frame at exit
     bool report = false;     // --report: "report: N frames in S s, F fps" at exit
+    std::string audio;       // --audio FILE.wav: the whole sound output recorded
+    std::string cdImage;     // --cd IMAGE: the disc image CD audio plays (a host path)
 };
 Options& GetOptions();
 

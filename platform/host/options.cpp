@@ -32,7 +32,7 @@ bool Usage(const char* program, const char* option) {
     std::fprintf(stderr,
                  "%s: bad option %s\n"
                  "usage: %s [--headless] [--frames N] [--seconds S] [--screenshot FILE.png] "
-                 "[--report] [game arguments]\n",
+                 "[--report] [--audio FILE.wav] [--cd IMAGE] [game arguments]\n",
                  program, option, program);
     return false;
 }
@@ -62,6 +62,12 @@ bool ParseOptions(int& argc, char** argv) {
         } else if (std::strcmp(arg, "--screenshot") == 0) {
             if (!hasValue || !*argv[i + 1]) return Usage(program, arg);
             options.screenshot = argv[++i];
+        } else if (std::strcmp(arg, "--audio") == 0) {
+            if (!hasValue || !*argv[i + 1]) return Usage(program, arg);
+            options.audio = argv[++i];
+        } else if (std::strcmp(arg, "--cd") == 0) {
+            if (!hasValue || !*argv[i + 1]) return Usage(program, arg);
+            options.cdImage = argv[++i];
         } else {
             argv[kept++] = argv[i];
         }

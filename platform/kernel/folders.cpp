@@ -26,7 +26,7 @@ bool ReadHostPath(std::string& out, bool executable) {
             }
         } else {
             if (getcwd(buffer.data(), buffer.size())) {
-                out = buffer.c_str();
+                out = buffer.c_str();  // NOLINT(readability-redundant-string-cstr): up to the NUL
                 return true;
             }
             if (errno != ERANGE) return false;

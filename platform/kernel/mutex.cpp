@@ -23,7 +23,7 @@ namespace {
 class Mutex : public KernelObject {
 public:
     explicit Mutex(int lockFile) : m_lockFile(lockFile) {}
-    ~Mutex() override { Close(); }
+    ~Mutex() override { Mutex::Close(); }
     bool Close() override {
         if (m_lockFile >= 0) close(m_lockFile);  // drops the shared lock with it
         m_lockFile = -1;

@@ -1,4 +1,5 @@
-// Picture objects decoded by the host's image library: OleLoadPicture and IPicture.
+// Picture objects decoded by the host's image libraries (SDL2_image, and giflib for
+// GIF): OleLoadPicture and IPicture.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -8,6 +9,7 @@
 
 #include "platform/base/faults.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ole/gif_decoder.h"
 #include "platform/ole/memory_stream.h"
 #include "platform/ole/picture.h"
 #include "platform/ole/picture_probe.h"
@@ -25,10 +27,9 @@ SDL_Surface* Decode(vorn::platform::PictureFormat format, SDL_RWops* source) {
             return IMG_LoadPNG_RW(source);
         case PictureFormat::kJpeg:
             return IMG_LoadJPG_RW(source);
-        case PictureFormat::kGif:
-            return IMG_LoadGIF_RW(source);
         case PictureFormat::kTga:
             return IMG_LoadTGA_RW(source);
+        case PictureFormat::kGif:  // decoded by giflib
         case PictureFormat::kNone:
             break;
     }
@@ -112,6 +113,11 @@ bool DecodePixels(const BYTE* data, std::size_t size, int* width, int* height,
                   std::vector<DWORD>* pixels) {
     const vorn::platform::PictureHeader header = vorn::platform::ProbePicture(data, size);
     if (header.format == vorn::platform::PictureFormat::kNone) return false;
+    // SDL_image's GIF reader corrupts its memory on some damaged image data and puts
+    // the rows of interlaced images up to 4 rows high in the wrong places: GIFs go to
+    // giflib.
+    if (header.format == vorn::platform::PictureFormat::kGif)
+        return vorn::platform::DecodeGif(data, size, width, height, pixels);
     SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (source == nullptr) return false;
     SDL_Surface* decoded = Decode(header.format, source);
@@ -123,6 +129,9 @@ bool DecodePixels(const BYTE* data, std::size_t size, int* width, int* height,
     *width = argb->w;
     *height = argb->h;
     pixels->resize(static_cast<std::size_t>(argb->w) * argb->h);
+    // SDL_image hands CMYK and YCCK JPEGs over with red and blue exchanged.
+    const int redShift =
+        header.format == vorn::platform::PictureFormat::kJpeg && header.components == 4 ? 0 : 16;
     for (int row = 0; row < argb->h; ++row) {
         const auto* in = reinterpret_cast<const Uint32*>(
             static_cast<const BYTE*>(argb->pixels) + static_cast<std::size_t>(row) * argb->pitch);
@@ -130,14 +139,11 @@ bool DecodePixels(const BYTE* data, std::size_t size, int* width, int* height,
         for (int column = 0; column < argb->w; ++column) {
             const Uint32 pixel = in[column];
             const Uint32 alpha = pixel >> 24;
-            if (alpha == 255) {
-                out[column] = pixel & 0x00FFFFFF;
-                continue;
-            }
-            auto channel = [&](int shift) {
-                return (((pixel >> shift) & 0xFF) * alpha + 127) / 255 << shift;
+            auto channel = [&](int from, int to) {
+                const Uint32 value = (pixel >> from) & 0xFF;
+                return (alpha == 255 ? value : (value * alpha + 127) / 255) << to;
             };
-            out[column] = channel(16) | channel(8) | channel(0);
+            out[column] = channel(redShift, 16) | channel(8, 8) | channel(16 - redShift, 0);
         }
     }
     SDL_FreeSurface(argb);

@@ -21,10 +21,24 @@ PictureHeader Sized(PictureFormat format, unsigned long width, unsigned long hei
     return {format, static_cast<int>(width), static_cast<int>(height)};
 }
 
+// Whether the chunks after the signature (length, type, data, check) all lie within
+// the data, up to and including IEND.
+bool PngChunksComplete(const BYTE* data, std::size_t size) {
+    constexpr unsigned long kLargestChunk = 0x7FFFFFFF;
+    std::size_t at = 8;
+    while (at + 12 <= size) {
+        const unsigned long length = BigEndian32(data + at);
+        if (length > kLargestChunk || length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 PictureHeader ProbePng(const BYTE* data, std::size_t size) {
     static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
-        std::memcmp(data + 12, "IHDR", 4) != 0) {
+        std::memcmp(data + 12, "IHDR", 4) != 0 || !PngChunksComplete(data, size)) {
         return {};
     }
     return Sized(PictureFormat::kPng, BigEndian32(data + 16), BigEndian32(data + 20));
@@ -51,9 +65,11 @@ PictureHeader ProbeJpeg(const BYTE* data, std::size_t size) {
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (length < 7 || at + 9 > size) return {};
-            return Sized(PictureFormat::kJpeg, BigEndian16(data + at + 7),
-                         BigEndian16(data + at + 5));
+            if (length < 8 || at + 10 > size) return {};
+            PictureHeader header =
+                Sized(PictureFormat::kJpeg, BigEndian16(data + at + 7), BigEndian16(data + at + 5));
+            header.components = data[at + 9];
+            return header;
         }
         at += 2 + length;
     }

@@ -6,3 +6,5 @@
 #include "platform/testing/clock.h"
 #include "platform/testing/display.h"
 #include "platform/testing/faults.h"
+#include "platform/testing/joystick.h"
+#include "platform/testing/sound.h"

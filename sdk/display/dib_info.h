@@ -18,10 +18,13 @@ struct DibInfo {
 
 // Copies the description at `info`, of which `available` bytes exist: the header
 // (made 40 bytes long), then for BI_BITFIELDS the masks found right after the first 40
-// bytes, else the colour table found after the header's own length. Bytes that are not
-// there read as 0. False when not even the 40-byte header is there.
+// bytes, else the colour table found after the header's own length. The 12-byte header
+// of OS/2 bitmaps and its table of 3-byte entries become the same 40-byte header and
+// table. Bytes that are not there read as 0. False when not even the header is there.
 bool ReadDibInfo(const BYTE* info, std::size_t available, DibInfo* out);
 
-// How many whole rows of the bitmap `bytes` bytes of pixel data hold, at most the
-// bitmap's height; 0 for a header without a usable size or bit count.
-UINT WholeRows(const BITMAPINFOHEADER& header, std::size_t bytes);
+// Fits the description to the `bytes` bytes of pixel data that really exist and
+// returns how many rows to draw from them: the whole rows they hold, at most the
+// bitmap's height (0 for a header without a usable size or bit count); for a
+// run-length stream all rows, its size cut to the bytes there are.
+UINT RowsToDraw(DibInfo* info, std::size_t bytes);

@@ -39,15 +39,14 @@ void FillColorCube(PALETTEENTRY (&table)[256]) {
 int CDirectDraw::InstallPalette() {
     if (!m_lpDirectDraw || !m_lpPrimary) return 0;
     PALETTEENTRY table[256] = {};
-    if (m_nDisplayMode == 1) {
-        PointAtSystemColors(table);
-    } else if (HDC dc = GetDC(m_hWnd)) {
+    // Full screen, the system's colours are read from the window's device context; in a
+    // window, or without that context, they are reachable through their indices.
+    HDC dc = m_nDisplayMode == 1 ? nullptr : GetDC(m_hWnd);
+    if (dc) {
         SetSystemPaletteUse(dc, SYSPAL_STATIC);
         GetSystemPaletteEntries(dc, 0, 256, table);
         ReleaseDC(m_hWnd, dc);
     } else {
-        // Without the window's device context the system's colours are still reachable
-        // through their indices.
         PointAtSystemColors(table);
     }
     FillColorCube(table);

@@ -98,7 +98,7 @@ int CPictureLoader::Render(HDC dc) {
     int lines = 0;
     if (bits != nullptr && ReadDibInfo(info, LocalSize(m_hInfo), &dib)) {
         lines = SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0,
-                                  WholeRows(dib.header, LocalSize(m_hBits)), bits, dib.Get(),
+                                  RowsToDraw(&dib, LocalSize(m_hBits)), bits, dib.Get(),
                                   DIB_RGB_COLORS);
     }
     LocalUnlock(m_hInfo);

@@ -1,6 +1,7 @@
 // Filling planes: bitmap files decoded into a new surface in the screen's format
 // (with a palette of the display's layout on 8-bit screens), other pictures through
 // the picture loader, empty planes, and the rebuild after a mode change.
+#include <cstdint>
 #include <cstring>
 
 #include "display/dib_info.h"
@@ -18,10 +19,10 @@ constexpr int kFirstGameEntry = 10;
 constexpr int kFirstStaticHighEntry = 246;
 constexpr int kGameEntries = kFirstStaticHighEntry - kFirstGameEntry;
 
-// Bitmap file layout (little-endian): the pixel data offset, then the information
-// header's width, height and bit count, and the colour table after a 40-byte header.
+// Bitmap file layout (little-endian): the pixel data offset in the 14-byte file
+// header, then the information header with the colour table after it.
 constexpr std::size_t kFileHeaderBytes = 14;
-constexpr std::size_t kColorTableOffset = 54;
+constexpr std::size_t kSmallestBitmap = 54;
 
 DWORD ReadLittleEndian(const BYTE* data, std::size_t offset, int bytes) {
     DWORD value = 0;
@@ -45,20 +46,21 @@ int PaletteColors(int bitCount) {
     }
 }
 
-// The palette table of the display's layout with the file's first colours in the
-// game's entries; colours the file does not hold stay zero.
-void BuildPaletteTable(const BYTE* content, std::size_t size, int colors, PALETTEENTRY* table) {
+// The palette table of the display's layout with the file's first colours (as many as
+// its header gives, at most `most`) in the game's entries; the other entries stay zero.
+void BuildPaletteTable(const DibInfo& info, int most, PALETTEENTRY* table) {
     std::memset(table, 0, 256 * sizeof(PALETTEENTRY));
     for (int i = 0; i < kFirstGameEntry; ++i) {
         table[i] = {static_cast<BYTE>(i), 0, 0, PC_EXPLICIT};
         table[kFirstStaticHighEntry + i] = {static_cast<BYTE>(kFirstStaticHighEntry + i), 0, 0,
                                             PC_EXPLICIT};
     }
+    const DWORD given = info.header.biClrUsed;
+    const int colors =
+        given != 0 && given < static_cast<DWORD>(most) ? static_cast<int>(given) : most;
     for (int i = 0; i < colors; ++i) {
-        const std::size_t at = kColorTableOffset + 4 * static_cast<std::size_t>(i);
-        if (at + 4 > size) break;
-        table[kFirstGameEntry + i] = {content[at + 2], content[at + 1], content[at],
-                                      PC_RESERVED | PC_NOCOLLAPSE};
+        const RGBQUAD& c = info.colors[i];
+        table[kFirstGameEntry + i] = {c.rgbRed, c.rgbGreen, c.rgbBlue, PC_RESERVED | PC_NOCOLLAPSE};
     }
 }
 
@@ -91,16 +93,21 @@ int CPlane::LoadPlane(const std::string& fileName, bool paletteWanted) {
     }
     const BYTE* content = reader.GetMemory();
     const DWORD size = reader.GetSize();
-    if (size >= kColorTableOffset && content[0] == 'B' && content[1] == 'M') {
+    if (size >= kSmallestBitmap && content[0] == 'B' && content[1] == 'M') {
         return LoadBitmapImage(content, size, paletteWanted);
     }
     return LoadPicture(reader, paletteWanted);
 }
 
 int CPlane::LoadBitmapImage(const BYTE* content, DWORD size, bool paletteWanted) {
-    const int width = static_cast<int>(ReadLittleEndian(content, 18, 4));
-    const int height = static_cast<int>(ReadLittleEndian(content, 22, 4));
-    const int bitCount = static_cast<int>(ReadLittleEndian(content, 28, 2));
+    DibInfo info;
+    ReadDibInfo(content + kFileHeaderBytes, size - kFileHeaderBytes, &info);
+    // A negative height stands for rows stored top row first; the picture is as high.
+    const int width = info.header.biWidth;
+    const int height = info.header.biHeight < 0 && info.header.biHeight != INT32_MIN
+                           ? -info.header.biHeight
+                           : info.header.biHeight;
+    const int bitCount = info.header.biBitCount;
     m_nWidth = width;
     m_nHeight = height;
     if (!CreateOffscreenSurface(width, height)) {
@@ -115,7 +122,7 @@ int CPlane::LoadBitmapImage(const BYTE* content, DWORD size, bool paletteWanted)
     bool paletteAttached = false;
     if (paletteWanted && paletteColors != 0 && GetDisplayBits() == 8) {
         PALETTEENTRY table[256];
-        BuildPaletteTable(content, size, paletteColors, table);
+        BuildPaletteTable(info, paletteColors, table);
         if (m_lpDirectDraw->CreatePalette(DDPCAPS_8BIT, table, &m_lpPalette, nullptr) != DD_OK) {
             CErrorLog::Report("CPlane::LoadBitmapFileで、CreatePaletteに失敗");
             m_lpPalette = nullptr;
@@ -136,10 +143,8 @@ int CPlane::LoadBitmapImage(const BYTE* content, DWORD size, bool paletteWanted)
     }
     // Only the rows that the file really holds are drawn: a bitmap cut short keeps
     // what arrived (its bottom rows, for the usual bottom-up order).
-    DibInfo info;
-    ReadDibInfo(content + kFileHeaderBytes, size - kFileHeaderBytes, &info);
     const DWORD offset = ReadLittleEndian(content, 10, 4);
-    const UINT rows = offset < size ? WholeRows(info.header, size - offset) : 0;
+    const UINT rows = offset < size ? RowsToDraw(&info, size - offset) : 0;
     const BYTE* pixels = rows != 0 ? content + offset : content;
     if (SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, rows, pixels, info.Get(),
                           DIB_RGB_COLORS) == 0) {
@@ -205,7 +210,6 @@ int CPlane::CreateSurface(int width, int height) {
 }
 
 bool CPlane::CreateOffscreenSurface(int width, int height) {
-    // A negative size (a top-down bitmap's height) is no size a surface can have.
     if (m_lpDirectDraw == nullptr || width <= 0 || height <= 0) return false;
     DDSURFACEDESC desc = {};
     desc.dwSize = sizeof desc;

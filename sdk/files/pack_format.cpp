@@ -17,6 +17,8 @@ PackRecord DecodePackRecord(const BYTE* bytes) {
 
 void EncodePackRecord(const PackRecord& record, BYTE* bytes) {
     std::memset(bytes, 0, kPackNameFieldSize);
+    // The name field is zero-filled and its last byte is never written: the name ends there.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(bytes, record.name.data(), std::min(record.name.size(), kPackMaxNameLength));
     WriteLittleEndian32(bytes + kPackNameFieldSize, record.offset);
     WriteLittleEndian32(bytes + kPackNameFieldSize + 4, record.size);

@@ -65,6 +65,24 @@ bool StartKeyboard(CGameFrame& frame) {
 
 void ShowPauseScreen(CGameFrame& frame) { frame.GetDirectDraw()->ShowPauseScreen(); }
 
+// The table holds plain functions: the address of a template's instance is not a
+// constant that a sanitizer build can compare with null.
+bool StartCDAudio(CGameFrame& frame) { return StartOptional<&CGameFrame::GetCDDA>(frame); }
+
+bool StartJoystick(CGameFrame& frame) { return StartOptional<&CGameFrame::GetJoyStick>(frame); }
+
+void TerminateDisplay(CGameFrame& frame) { Terminate<&CGameFrame::GetDirectDraw>(frame); }
+
+void TerminateKeyboard(CGameFrame& frame) { Terminate<&CGameFrame::GetKeyInput>(frame); }
+
+void TerminateCDAudio(CGameFrame& frame) { Terminate<&CGameFrame::GetCDDA>(frame); }
+
+void TerminateJoystick(CGameFrame& frame) { Terminate<&CGameFrame::GetJoyStick>(frame); }
+
+void PauseCDAudio(CGameFrame& frame) { frame.GetCDDA()->Pause(); }
+
+void ResumeCDAudio(CGameFrame& frame) { frame.GetCDDA()->Resume(); }
+
 void PauseTimers(CGameFrame&) { CTimer::PauseAll(); }
 
 void ResumeTimers(CGameFrame&) { CTimer::ResumeAll(); }
@@ -87,10 +105,18 @@ constexpr FrameDevice kFrameDevices[] = {
     {.name = "display",
      .start = {StartDisplay, 10},
      .pause = {ShowPauseScreen, 50},
-     .terminate = {Terminate<&CGameFrame::GetDirectDraw>, 70}},
+     .terminate = {TerminateDisplay, 70}},
     {.name = "keyboard",
      .start = {StartKeyboard, 20},
-     .terminate = {Terminate<&CGameFrame::GetKeyInput>, 60}},
+     .terminate = {TerminateKeyboard, 60}},
+    {.name = "CD audio",
+     .start = {StartCDAudio, 30},
+     .pause = {PauseCDAudio, 30},
+     .resume = {ResumeCDAudio, 10},
+     .terminate = {TerminateCDAudio, 50}},
+    {.name = "joystick",
+     .start = {StartJoystick, 50},
+     .terminate = {TerminateJoystick, 30}},
     {.name = "timers", .pause = {PauseTimers, 40}, .resume = {ResumeTimers, 40}},
 };
 

@@ -19,3 +19,7 @@ CFPSTimer* GetFPSTimer() { return Frame().GetFPSTimer(); }
 CDirectDraw* GetDirectDraw() { return Frame().GetDirectDraw(); }
 
 CDirectInput* GetKeyInput() { return Frame().GetKeyInput(); }
+
+CJoystickInput* GetJoyStick() { return Frame().GetJoyStick(); }
+
+CCDDA* GetCDDA() { return Frame().GetCDDA(); }

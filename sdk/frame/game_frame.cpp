@@ -106,7 +106,7 @@ int CGameFrame::SetCaption(const char* text) {
     return SetWindowTextA(m_hWnd, m_strCaption.c_str()) ? 0 : 1;
 }
 
-void CGameFrame::MsgBox(std::string caption, std::string text) {
+void CGameFrame::MsgBox(const std::string& caption, const std::string& text) {
     PrepareDialog();
     MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_SETFOREGROUND | MB_SYSTEMMODAL);
 }

@@ -12,7 +12,9 @@
 #include "frame/instance_mutex.h"
 #include "frame/window_hook.h"
 #include "input/direct_input.h"
+#include "input/joystick_input.h"
 #include "platform/windows.h"
+#include "sound/cdda.h"
 #include "timing/fps_timer.h"
 
 // The codes of the game's callback.
@@ -57,12 +59,14 @@ public:
     int SetCaption(const char* text);
 
     // A modal message box over the game.
-    void MsgBox(std::string caption, std::string text);
+    void MsgBox(const std::string& caption, const std::string& text);
 
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CDirectDraw* GetDirectDraw() { return &m_DirectDraw; }
     CDirectInput* GetKeyInput() { return &m_DirectInput; }
+    CJoystickInput* GetJoyStick() { return &m_JoystickInput; }
+    CCDDA* GetCDDA() { return &m_CDDA; }
     CFPSTimer* GetFPSTimer() { return &m_FPSTimer; }
     HWND GetHWnd() const { return m_hWnd; }
     HINSTANCE GetHInstance() const { return m_hInstance; }
@@ -98,6 +102,8 @@ private:
     // makes the game window), then the keyboard and the other devices.
     CDirectDraw m_DirectDraw;
     CDirectInput m_DirectInput;
+    CJoystickInput m_JoystickInput;
+    CCDDA m_CDDA;
 
     CFPSTimer m_FPSTimer;
     HINSTANCE m_hInstance = nullptr;

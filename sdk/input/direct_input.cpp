@@ -22,7 +22,7 @@ HMODULE g_hInputLibrary = nullptr;
 CDirectInput::CDirectInput() { m_bCOMReady = InitializeCOM() == 0; }
 
 CDirectInput::~CDirectInput() {
-    Terminate();
+    CDirectInput::Terminate();
     UninitializeCOM();
     if (g_hInputLibrary) {
         FreeLibrary(g_hInputLibrary);

@@ -1,4 +1,4 @@
-// Planes loaded from pictures other than bitmaps: PNG and JPEG through the system
+// Planes loaded from pictures other than bitmaps: PNG, JPEG and GIF through the system
 // decoder, a farbfeld file through the project's plug-in, and the loader's refusals.
 #include <filesystem>
 
@@ -109,6 +109,21 @@ TEST_F(PictureLoad, RefusesWhatNoDecoderTakes) {
     WriteFile("big.ff", vorn::test::EncodeFarbfeld(Pattern(16, 16)));
     CPlane plane;
     EXPECT_EQ(plane.LoadBitmapFile("big.ff", true), 0);
+}
+
+// LZW data that once made the GIF decoder free memory it did not own (ASan build).
+TEST_F(PictureLoad, AGifWithDamagedImageDataLoadsWhatItHolds) {
+    const char kGif[] =
+        "GIF89a\x07\x00\x03\x00\xF3\x0B\x00\x00\x00\x00\x00\x64\x32\x5A\x5A\x5A\xC8"
+        "\x1E\x28\x14\xB4\x3C\xDF\x80\x00\xFA\xC8\xAE\x28\x3C\xDC\x82\x14\xA0\x0A\xC8"
+        "\xD2\xB4\xB4\xFA\xFF\xFF\xFF\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x21\xF9\x04\x09\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x5D\x00\x03\x00\x40\x04"
+        "\x0B\x10\x32\x5A\x5A\x5A\x7F\xFF\xFF\xFF\xC3\xF8\xFC\xCE\x24\x11\x00\x3B";
+    WriteFile("damaged.gif", std::string(kGif, sizeof kGif - 1));
+    CPlane plane;
+    ASSERT_EQ(plane.LoadBitmapFile("damaged.gif", true), 0);
+    EXPECT_EQ(plane.GetWidth(), 93);
+    EXPECT_EQ(plane.GetHeight(), 3);
 }
 
 TEST_F(PictureLoad, AFailedRenderLeavesTheSurfaceAndReturnsItsResult) {

@@ -41,6 +41,12 @@ std::uint32_t Through565(std::uint32_t c) {
     return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string out;
+    for (int b : bytes) out.push_back(static_cast<char>(b));
+    return out;
+}
+
 class PlaneLoad : public PlaneScreen {};
 
 struct DepthCase {
@@ -153,8 +159,6 @@ TEST_F(PlaneLoad, EveryResultCodeComesWithItsMessage) {
     const std::string good = EncodeBitmap(picture, TrueColor());
     const std::string indexed = EncodeBitmap(picture, {8, false, false, TestColors(15)});
     const FailureCase cases[] = {
-        {"a top-down bitmap", nullptr, 32, EncodeBitmap(picture, TrueColor(true)), 3,
-         "CPlane::LoadBitmapFileのCreateSurfaceに失敗", false},
         {"no surface", "IDirectDraw::CreateSurface", 32, good, 3,
          "CPlane::LoadBitmapFileのCreateSurfaceに失敗", false},
         {"no palette", "IDirectDraw::CreatePalette", 8, indexed, 4,
@@ -226,6 +230,22 @@ TEST_F(PlaneLoad, BitmapsThatPromiseMoreThanTheyHoldAreCutOrRefused) {
         for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
         return file;
     };
+    // The picture's 8-bit file with its pixels given as a run-length stream.
+    const std::string indexed = EncodeBitmap(picture, {8, false, false, TestColors(15)});
+    auto runLength = [&](const std::string& stream, std::uint32_t size = 0) {
+        std::string file = indexed.substr(0, 54 + 4 * 15) + stream;
+        for (int i = 0; i < 4; ++i) {
+            file[30 + i] = static_cast<char>(BI_RLE8 >> (8 * i));
+            file[34 + i] = static_cast<char>((size ? size : stream.size()) >> (8 * i));
+        }
+        return file;
+    };
+    auto topDown = [](std::string file) {
+        file[22] = static_cast<char>(-file[22]);
+        file[23] = file[24] = file[25] = '\xFF';
+        return file;
+    };
+    const std::string whole = Bytes({5, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 1});
     struct Case {
         const char* what;
         std::string file;
@@ -245,6 +265,14 @@ TEST_F(PlaneLoad, BitmapsThatPromiseMoreThanTheyHoldAreCutOrRefused) {
         {"an 8-bit file with its colour table cut",
          EncodeBitmap(picture, {8, false, false, TestColors(15)}).substr(0, 60), 8},
         {"a header size past the end", patched(14, 0xFFFFFFF0), 0},
+        {"a whole run-length stream", runLength(whole), 0},
+        {"a stream longer than its file says", runLength(whole, 0x7FFFFFFF), 0},
+        {"a run longer than its row", runLength(Bytes({9, 1, 0, 0}) + whole.substr(4)), 0},
+        {"a stream cut short", runLength(whole.substr(0, 6)), 8},
+        {"an absolute run cut short", runLength(Bytes({0, 5, 1, 2})), 8},
+        {"a delta past the top", runLength(Bytes({0, 2, 0, 4, 0, 1})), 8},
+        {"a delta cut short", runLength(Bytes({0, 2, 1})), 8},
+        {"a top-down stream", topDown(runLength(whole)), 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,12 +280,19 @@ TEST_F(PlaneLoad, BitmapsThatPromiseMoreThanTheyHoldAreCutOrRefused) {
         CPlane plane;
         EXPECT_EQ(plane.LoadBitmapFile("bad.bmp", true), c.result);
     }
-    // A cut bottom-up bitmap keeps the rows it holds: its bottom rows.
+    // A cut bitmap keeps the rows it holds: the bottom rows of a bottom-up one, the top
+    // rows of a top-down one.
     WriteFile("cut.bmp", good.substr(0, good.size() - 16));
     CPlane plane;
     ASSERT_EQ(plane.LoadBitmapFile("cut.bmp", true), 0);
-    const auto pixels = Pixels(plane.GetSurface());
+    auto pixels = Pixels(plane.GetSurface());
     for (int i = 5; i < 15; ++i) EXPECT_EQ(pixels[i], picture.pixels[i]);
+    const std::string topDownFile = EncodeBitmap(picture, TrueColor(true));
+    WriteFile("cut.bmp", topDownFile.substr(0, topDownFile.size() - 16));
+    ASSERT_EQ(plane.LoadBitmapFile("cut.bmp", true), 0);
+    EXPECT_EQ(plane.GetHeight(), 3);
+    pixels = Pixels(plane.GetSurface());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pixels[i], picture.pixels[i]);
 }
 
 }  // namespace

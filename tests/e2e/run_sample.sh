@@ -20,8 +20,8 @@
 #   second-start          a second copy ends by itself (status 0) and the first runs on
 #   quits-on:KEY          KEY ends the program with status 0 within a few seconds
 #
-# Ends with status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing or the
-# program is not built yet.
+# Ends with status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing; a program
+# that is not built fails the test.
 set -u
 
 readonly SKIP=77
@@ -38,8 +38,8 @@ for tool in Xvfb xdotool import identify convert compare; do
     fi
 done
 if [[ ! -x $program ]]; then
-    echo "SKIP: $program is not built yet"
-    exit $SKIP
+    echo "FAIL: $program is not built"
+    exit 1
 fi
 
 work=$(mktemp -d)

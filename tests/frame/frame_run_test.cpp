@@ -72,10 +72,12 @@ TEST(FrameRun, DeactivationPausesWithoutFramesUntilActivation) {
                                   "deactivate",
                                   "activateapp 0 paused 1",
                                   "timers paused 1 1",
+                                  "cd playing 0 pauses 1",
                                   "activate",
                                   "activateapp 1 paused 0",
                                   // a timer the game paused itself stays paused
                                   "timers paused 0 1",
+                                  "cd playing 1 pauses 0",
                                   // the pause screen was shown once in between
                                   "frame 3 presented 3",
                                   "frame 4 presented 4",

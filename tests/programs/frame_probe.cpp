@@ -46,6 +46,8 @@ public:
             if (g_runningTimer)
                 Trace("timers paused %d %d", g_runningTimer->IsPaused(),
                       g_gamePausedTimer->IsPaused());
+            if (GetCDDA()->IsOpen())
+                Trace("cd playing %d pauses %d", GetCDDA()->IsPlay(), GetCDDA()->GetPauseCount());
         } else if (message == kActivate) {
             Trace("activate");
             vorn::testing::SimulateActivation();
@@ -96,13 +98,15 @@ void QueryCallBack(int event) {
     }
 }
 
-// pause: deactivated on the second frame; a thread asks for activation a moment later.
+// pause: deactivated on the second frame while the CD plays; a thread asks for
+// activation a moment later.
 void PauseCallBack(int event) {
     if (event == EVENT_INIT) {
         g_probe.AddHook(Frame().GetHWnd());
         g_runningTimer = new CTimer;
         g_gamePausedTimer = new CTimer;
         g_gamePausedTimer->Pause();
+        if (GetCDDA()->Open(VORN_CD_IMAGE) != 0 || GetCDDA()->Play(1) != 0) Trace("no cd");
     } else if (event == EVENT_FRAME) {
         Trace("frame %d presented %ld", ++g_frames, Presented());
         if (g_frames == 2) {

@@ -1,0 +1,237 @@
+// The three audio sinks and the choice between them.
+#include "platform/host/audio_sink.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/kernel/millisecond_clock.h"
+#include "platform/testing/sound.h"
+
+namespace vorn::host {
+namespace {
+
+constexpr int kMaxCatchUpSeconds = 10;
+constexpr int kScratchFrames = 1024;
+
+void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A WAV file written as the stream is made; the sizes are filled in at the end.
+class WaveWriter {
+public:
+    bool Begin(const std::string& path, const AudioFormat& format) {
+        m_file = std::fopen(path.c_str(), "wb");
+        if (!m_file) {
+            std::fprintf(stderr, "audio: cannot write %s\n", path.c_str());
+            return false;
+        }
+        m_format = format;
+        m_dataBytes = 0;
+        std::uint8_t header[44] = {};
+        FillHeader(header);
+        std::fwrite(header, 1, sizeof header, m_file);
+        return true;
+    }
+    void Write(const std::uint8_t* bytes, std::size_t count) {
+        if (!m_file) return;
+        std::fwrite(bytes, 1, count, m_file);
+        m_dataBytes += static_cast<std::uint32_t>(count);
+    }
+    void End() {
+        if (!m_file) return;
+        std::uint8_t header[44] = {};
+        FillHeader(header);
+        std::fseek(m_file, 0, SEEK_SET);
+        std::fwrite(header, 1, sizeof header, m_file);
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+private:
+    void FillHeader(std::uint8_t* h) const {
+        const int frameBytes = m_format.FrameBytes();
+        std::memcpy(h, "RIFF", 4);
+        PutLe(h + 4, 36 + m_dataBytes, 4);
+        std::memcpy(h + 8, "WAVEfmt ", 8);
+        PutLe(h + 16, 16, 4);
+        PutLe(h + 20, 1, 2);
+        PutLe(h + 22, static_cast<std::uint32_t>(m_format.channels), 2);
+        PutLe(h + 24, static_cast<std::uint32_t>(m_format.rate), 4);
+        PutLe(h + 28, static_cast<std::uint32_t>(m_format.rate * frameBytes), 4);
+        PutLe(h + 32, static_cast<std::uint32_t>(frameBytes), 2);
+        PutLe(h + 34, static_cast<std::uint32_t>(m_format.bits), 2);
+        std::memcpy(h + 36, "data", 4);
+        PutLe(h + 40, m_dataBytes, 4);
+    }
+
+    std::FILE* m_file = nullptr;
+    AudioFormat m_format;
+    std::uint32_t m_dataBytes = 0;
+};
+
+// The null and capture sinks: the stream is made on the pulling thread, as much of it
+// as the clock says is due.
+class ClockedSink final : public AudioSink {
+public:
+    ClockedSink(std::string path, bool recordForTests)
+        : m_path(std::move(path)), m_recordForTests(recordForTests) {}
+    ~ClockedSink() override { Close(); }
+
+    bool Open(const AudioFormat& format, int, AudioSource source, void* context) override {
+        Close();
+        m_format = format;
+        m_source = source;
+        m_context = context;
+        m_scratch.assign(static_cast<std::size_t>(kScratchFrames) * format.FrameBytes(), 0);
+        if (!m_path.empty()) m_writer.Begin(m_path, format);
+        m_lastMs = platform::MillisecondClock();
+        m_elapsedMs = 0;
+        m_made = 0;
+        m_open = true;
+        return true;
+    }
+
+    void Pull() override {
+        if (!m_open) return;
+        const DWORD now = platform::MillisecondClock();
+        const DWORD step = now - m_lastMs;
+        m_lastMs = now;
+        // A clock that went back (tests switching clocks) moves nothing.
+        if (step < 0x80000000u) m_elapsedMs += step;
+        const std::uint64_t due = m_elapsedMs * static_cast<std::uint64_t>(m_format.rate) / 1000;
+        std::uint64_t pending = due > m_made ? due - m_made : 0;
+        const std::uint64_t most = static_cast<std::uint64_t>(kMaxCatchUpSeconds) * m_format.rate;
+        if (pending > most) {
+            m_made += pending - most;  // a stall this long is skipped, not made up
+            pending = most;
+        }
+        const int frameBytes = m_format.FrameBytes();
+        while (pending > 0) {
+            const int n = static_cast<int>(std::min<std::uint64_t>(pending, kScratchFrames));
+            m_source(m_context, m_scratch.data(), n);
+            const std::size_t bytes = static_cast<std::size_t>(n) * frameBytes;
+            m_writer.Write(m_scratch.data(), bytes);
+            if (m_recordForTests)
+                platform::RecordCapturedAudio(m_format.rate, m_format.channels, m_format.bits,
+                                              m_scratch.data(), bytes);
+            pending -= static_cast<std::uint64_t>(n);
+            m_made += static_cast<std::uint64_t>(n);
+        }
+    }
+
+    void Close() override {
+        if (!m_open) return;
+        Pull();
+        m_writer.End();
+        m_open = false;
+    }
+
+    bool Threaded() const override { return false; }
+
+private:
+    std::string m_path;
+    bool m_recordForTests;
+    bool m_open = false;
+    AudioFormat m_format;
+    AudioSource m_source = nullptr;
+    void* m_context = nullptr;
+    std::vector<std::uint8_t> m_scratch;
+    WaveWriter m_writer;
+    DWORD m_lastMs = 0;
+    std::uint64_t m_elapsedMs = 0;
+    std::uint64_t m_made = 0;
+};
+
+// The host's audio device: its callback pulls the stream on the host's audio thread.
+class DeviceSink final : public AudioSink {
+public:
+    ~DeviceSink() override { Close(); }
+
+    bool Open(const AudioFormat& format, int periodFrames, AudioSource source,
+              void* context) override {
+        Close();
+        if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "audio: %s\n", SDL_GetError());
+            return false;
+        }
+        m_source = source;
+        m_context = context;
+        SDL_AudioSpec want{};
+        want.freq = format.rate;
+        want.format = format.bits == 16 ? AUDIO_S16SYS : AUDIO_U8;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = static_cast<Uint16>(periodFrames);
+        want.callback = &DeviceSink::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // SDL converts when the device wants another format.
+        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (m_device == 0) {
+            std::fprintf(stderr, "audio: %s\n", SDL_GetError());
+            return false;
+        }
+        m_frameBytes = format.FrameBytes();
+        SDL_PauseAudioDevice(m_device, 0);
+        return true;
+    }
+
+    void Pull() override {}
+
+    void Close() override {
+        if (m_device == 0) return;
+        SDL_CloseAudioDevice(m_device);  // waits for a running callback
+        m_device = 0;
+    }
+
+    bool Threaded() const override { return true; }
+
+private:
+    static void Callback(void* self, Uint8* stream, int length) {
+        auto* sink = static_cast<DeviceSink*>(self);
+        sink->m_source(sink->m_context, stream, length / sink->m_frameBytes);
+    }
+
+    SDL_AudioDeviceID m_device = 0;
+    AudioSource m_source = nullptr;
+    void* m_context = nullptr;
+    int m_frameBytes = 4;
+};
+
+// What a machine without an audio device gives.
+class MissingSink final : public AudioSink {
+public:
+    bool Open(const AudioFormat&, int, AudioSource, void*) override { return false; }
+    void Pull() override {}
+    void Close() override {}
+    bool Threaded() const override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<AudioSink> MakeAudioSink() {
+    switch (platform::ChosenAudioOutput()) {
+        case testing::AudioOutput::kCapture:
+            return std::make_unique<ClockedSink>(std::string(), true);
+        case testing::AudioOutput::kNull:
+            return std::make_unique<ClockedSink>(std::string(), false);
+        case testing::AudioOutput::kDevice:
+            return std::make_unique<DeviceSink>();
+        case testing::AudioOutput::kNoDevice:
+            return std::make_unique<MissingSink>();
+        case testing::AudioOutput::kProgramOptions:
+            break;
+    }
+    const Options& options = GetOptions();
+    if (!options.audio.empty()) return std::make_unique<ClockedSink>(options.audio, false);
+    if (options.headless) return std::make_unique<ClockedSink>(std::string(), false);
+    return std::make_unique<DeviceSink>();
+}
+
+}  // namespace vorn::host
