@@ -16,9 +16,6 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 INCLUDE_DIRS = [ROOT, ROOT / "sdk"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
-# Services that still include a testing control and are yet to move their hooks below
-# it: reported as warnings until they do. Add nothing here.
-PENDING_TESTING_INCLUDES = {"platform/dsound/direct_sound.cpp", "platform/host/audio_sink.cpp"}
 
 
 def sources(folder):
@@ -88,11 +85,7 @@ def main():
                 problems.append(f"{here}: the base of the platform includes {t}")
             if t.startswith("platform/testing/") and here.startswith("platform/") \
                     and not here.startswith("platform/testing/"):
-                message = f"{here}: a service includes the testing control {t}"
-                if here in PENDING_TESTING_INCLUDES:
-                    print("warning: " + message, file=sys.stderr)
-                else:
-                    problems.append(message)
+                problems.append(f"{here}: a service includes the testing control {t}")
             if t.startswith("platform/builtins/") and not here.startswith("platform/builtins/"):
                 problems.append(f"{here}: includes the composition {t}")
             if t == "sdk/frame/game_frame.h" and here.startswith("sdk/") \

@@ -78,7 +78,9 @@ TEST_F(SoundEffectTest, InitializeReportsEachFailedStepOnce) {
         EXPECT_EQ(CErrorLog::GetLastMessage(), c.message);
         EXPECT_EQ(m_device.GetPrimaryFormat(), c.codeAfter);
         EXPECT_EQ(CDirectSound::GetCurrentDevice() != nullptr, c.published);
-        if (c.published) EXPECT_EQ(CDirectSound::GetCurrentDevice(), m_device.GetDevice());
+        if (c.published) {
+            EXPECT_EQ(CDirectSound::GetCurrentDevice(), m_device.GetDevice());
+        }
         // Result 3 keeps the object until Terminate; 4 releases everything.
         EXPECT_EQ(m_device.GetDevice() != nullptr, c.published || c.result == 3);
         EXPECT_EQ(m_device.Terminate(), 0);
