@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/joystick/joystick_internal.h"
 #include "platform/base/faults.h"
+#include "platform/joystick/joystick_internal.h"
 #include "platform/text/sjis.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/faults.h"
 #include "platform/dsound/sound_objects.h"
 #include "platform/host/host.h"
 #include "platform/kernel/host_path.h"
@@ -17,7 +18,6 @@
 #include "platform/mci/cd_audio.h"
 #include "platform/mci/disc.h"
 #include "platform/mci/mci.h"
-#include "platform/base/faults.h"
 #include "platform/user/user.h"
 
 namespace vorn::platform {

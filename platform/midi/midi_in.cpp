@@ -2,8 +2,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/midi/midi_devices.h"
 #include "platform/base/faults.h"
+#include "platform/midi/midi_devices.h"
 
 namespace vorn::platform {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/midi/midi_devices.h"
 #include "platform/base/faults.h"
+#include "platform/midi/midi_devices.h"
 
 namespace vorn::platform {
 

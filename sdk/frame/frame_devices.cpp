@@ -92,6 +92,18 @@ void PauseSounds(CGameFrame&) { CSound::PauseAll(); }
 
 void ResumeSounds(CGameFrame&) { CSound::ResumeAll(); }
 
+bool StartMIDIInput(CGameFrame& frame) { return StartOptional<&CGameFrame::GetMIDIInput>(frame); }
+
+bool StartMIDIPlayer(CGameFrame& frame) { return StartOptional<&CGameFrame::GetMIDIPlayer>(frame); }
+
+void TerminateMIDIInput(CGameFrame& frame) { Terminate<&CGameFrame::GetMIDIInput>(frame); }
+
+void TerminateMIDIPlayer(CGameFrame& frame) { Terminate<&CGameFrame::GetMIDIPlayer>(frame); }
+
+void PauseMIDIPlayer(CGameFrame& frame) { frame.GetMIDIPlayer()->Pause(); }
+
+void ResumeMIDIPlayer(CGameFrame& frame) { frame.GetMIDIPlayer()->Resume(); }
+
 void PauseTimers(CGameFrame&) { CTimer::PauseAll(); }
 
 void ResumeTimers(CGameFrame&) { CTimer::ResumeAll(); }
@@ -115,9 +127,7 @@ constexpr FrameDevice kFrameDevices[] = {
      .start = {StartDisplay, 10},
      .pause = {ShowPauseScreen, 50},
      .terminate = {TerminateDisplay, 70}},
-    {.name = "keyboard",
-     .start = {StartKeyboard, 20},
-     .terminate = {TerminateKeyboard, 60}},
+    {.name = "keyboard", .start = {StartKeyboard, 20}, .terminate = {TerminateKeyboard, 60}},
     {.name = "CD audio",
      .start = {StartCDAudio, 30},
      .pause = {PauseCDAudio, 30},
@@ -125,9 +135,13 @@ constexpr FrameDevice kFrameDevices[] = {
      .terminate = {TerminateCDAudio, 50}},
     {.name = "sound device", .start = {StartSound, 40}, .terminate = {TerminateSound, 40}},
     {.name = "sound effects", .pause = {PauseSounds, 10}, .resume = {ResumeSounds, 20}},
-    {.name = "joystick",
-     .start = {StartJoystick, 50},
-     .terminate = {TerminateJoystick, 30}},
+    {.name = "joystick", .start = {StartJoystick, 50}, .terminate = {TerminateJoystick, 30}},
+    {.name = "MIDI input", .start = {StartMIDIInput, 60}, .terminate = {TerminateMIDIInput, 20}},
+    {.name = "MIDI player",
+     .start = {StartMIDIPlayer, 70},
+     .pause = {PauseMIDIPlayer, 20},
+     .resume = {ResumeMIDIPlayer, 30},
+     .terminate = {TerminateMIDIPlayer, 10}},
     {.name = "timers", .pause = {PauseTimers, 40}, .resume = {ResumeTimers, 40}},
 };
 

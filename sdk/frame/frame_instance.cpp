@@ -22,6 +22,10 @@ CDirectInput* GetKeyInput() { return Frame().GetKeyInput(); }
 
 CDirectSound* GetDirectSound() { return Frame().GetDirectSound(); }
 
+CMIDIInput* GetMIDIInput() { return Frame().GetMIDIInput(); }
+
+CMIDIPlayer* GetMIDIPlayer() { return Frame().GetMIDIPlayer(); }
+
 CJoystickInput* GetJoyStick() { return Frame().GetJoyStick(); }
 
 CCDDA* GetCDDA() { return Frame().GetCDDA(); }

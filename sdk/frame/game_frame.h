@@ -16,6 +16,8 @@
 #include "platform/windows.h"
 #include "sound/cdda.h"
 #include "sound/direct_sound.h"
+#include "sound/midi_input.h"
+#include "sound/midi_player.h"
 #include "timing/fps_timer.h"
 
 // The codes of the game's callback.
@@ -69,6 +71,8 @@ public:
     CJoystickInput* GetJoyStick() { return &m_JoystickInput; }
     CCDDA* GetCDDA() { return &m_CDDA; }
     CDirectSound* GetDirectSound() { return &m_DirectSound; }
+    CMIDIInput* GetMIDIInput() { return &m_MIDIInput; }
+    CMIDIPlayer* GetMIDIPlayer() { return &m_MIDIPlayer; }
     CFPSTimer* GetFPSTimer() { return &m_FPSTimer; }
     HWND GetHWnd() const { return m_hWnd; }
     HINSTANCE GetHInstance() const { return m_hInstance; }
@@ -105,6 +109,8 @@ private:
     CDirectDraw m_DirectDraw;
     CDirectSound m_DirectSound;
     CDirectInput m_DirectInput;
+    CMIDIInput m_MIDIInput;
+    CMIDIPlayer m_MIDIPlayer;
     CJoystickInput m_JoystickInput;
     CCDDA m_CDDA;
 

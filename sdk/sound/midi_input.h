@@ -43,3 +43,6 @@ private:
     HMIDIIN m_hMidiIn[kMaxDevices] = {};  // in device-id order; null where opening failed
     int m_nDeviceCount = 0;               // what midiInGetNumDevs returned
 };
+
+// The frame's MIDI input; defined with the frame.
+CMIDIInput* GetMIDIInput();

@@ -168,3 +168,6 @@ private:
     CMIDIOutput m_Output;
     std::atomic<int> m_nPauseCount{0};
 };
+
+// The frame's MIDI player; defined with the frame.
+CMIDIPlayer* GetMIDIPlayer();
