@@ -15,9 +15,6 @@ namespace {
 
 // About 12 ms at 44100 Hz: short enough for effects to follow the game's frames.
 constexpr int kPeriodFrames = 512;
-// Secondary buffers play 100 Hz to 200 kHz; the output runs at 8 to 48 kHz.
-constexpr DWORD kOutputMinRate = 8000;
-constexpr DWORD kOutputMaxRate = 48000;
 
 DirectSound* g_holder = nullptr;  // the device object that has the host output open
 
@@ -136,7 +133,8 @@ HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
     auto* created = new SoundBuffer(this, format, desc->dwFlags, store);
     if (!created->Mixed()) {
         created->Release();
-        return DSERR_OUTOFMEMORY;
+        return DSERR_OUTOFMEMORY;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): Release
+                                   // deleted it
     }
     *buffer = created;
     return DS_OK;
@@ -157,7 +155,8 @@ HRESULT DirectSound::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original,
     auto* copy = new SoundBuffer(this, source->Format(), source->Flags(), store);
     if (!copy->Mixed()) {
         copy->Release();
-        return DSERR_OUTOFMEMORY;
+        return DSERR_OUTOFMEMORY;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): Release
+                                   // deleted it
     }
     // The duplicate starts with its original's controls.
     copy->SetVolume(source->Volume());
@@ -178,8 +177,8 @@ void DirectSound::LoseAll() {
 HRESULT CreateDirectSoundObject(REFIID iid, void** object) {
     auto* sound = new DirectSound;
     const HRESULT hr = sound->QueryInterface(iid, object);
-    sound->Release();
-    return hr;
+    sound->Release();  // the asked interface holds the only reference left
+    return hr;         // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): owned through *object
 }
 
 }  // namespace vorn::platform

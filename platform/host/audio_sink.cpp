@@ -63,9 +63,11 @@ public:
 private:
     void FillHeader(std::uint8_t* h) const {
         const int frameBytes = m_format.FrameBytes();
-        std::memcpy(h, "RIFF", 4);
+        const auto tag = [](std::uint8_t* at, const char(&text)[5]) { std::copy_n(text, 4, at); };
+        tag(h, "RIFF");
         PutLe(h + 4, 36 + m_dataBytes, 4);
-        std::memcpy(h + 8, "WAVEfmt ", 8);
+        tag(h + 8, "WAVE");
+        tag(h + 12, "fmt ");
         PutLe(h + 16, 16, 4);
         PutLe(h + 20, 1, 2);
         PutLe(h + 22, static_cast<std::uint32_t>(m_format.channels), 2);
@@ -73,7 +75,7 @@ private:
         PutLe(h + 28, static_cast<std::uint32_t>(m_format.rate * frameBytes), 4);
         PutLe(h + 32, static_cast<std::uint32_t>(frameBytes), 2);
         PutLe(h + 34, static_cast<std::uint32_t>(m_format.bits), 2);
-        std::memcpy(h + 36, "data", 4);
+        tag(h + 36, "data");
         PutLe(h + 40, m_dataBytes, 4);
     }
 

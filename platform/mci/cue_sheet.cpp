@@ -218,6 +218,10 @@ std::optional<DiscLayout> LayOutCueSheet(const CueSheet& sheet,
                                    track.audio});
             previous = &track;
         }
+        if (!previous) {  // the loop takes at least the track that named this file
+            Fail(error, "a file without tracks");
+            return std::nullopt;
+        }
         // The rest of the file belongs to its last track.
         const std::uint64_t rest = fileEnd > byte ? (fileEnd - byte) / previous->sectorBytes : 0;
         if (rest < previous->index1 - position)

@@ -85,6 +85,7 @@ std::vector<HostPort> ListPorts() {
 
 std::vector<std::string> Names(const std::vector<HostPort>& ports) {
     std::vector<std::string> names;
+    names.reserve(ports.size());
     for (const auto& port : ports) names.push_back(port.name);
     return names;
 }

@@ -105,7 +105,7 @@ MMRESULT midiInOpen(LPHMIDIIN handle, UINT id, DWORD_PTR callback, DWORD_PTR ins
     InSlot* slot = nullptr;
     {
         std::lock_guard guard(table.lock);
-        for (int i = 0; i < kMaxHandles && !slot; ++i) {
+        for (int i = 0; i < kMaxHandles; ++i) {
             auto& entry = table.slots[i];
             if (entry.handle) continue;
             entry.generation = (entry.generation + 1) & 0xFFFFFF;
@@ -113,6 +113,7 @@ MMRESULT midiInOpen(LPHMIDIIN handle, UINT id, DWORD_PTR callback, DWORD_PTR ins
                                                       static_cast<UINT_PTR>(i + 1));
             entry.handle = std::move(owner);
             slot = &entry;
+            break;
         }
     }
     if (!slot) return MMSYSERR_ALLOCATED;

@@ -30,7 +30,7 @@ CDirectSound::CDirectSound() { m_bCOMReady = InitializeCOM() == 0; }
 
 CDirectSound::~CDirectSound() {
     // The frame terminates first; a device kept by a game past that is let go here.
-    if (m_lpDirectSound) Terminate();
+    if (m_lpDirectSound) CDirectSound::Terminate();
     UninitializeCOM();
 }
 

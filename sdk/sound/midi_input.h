@@ -19,7 +19,7 @@ public:
     static constexpr int kSustainPedalKey = 255;
 
     CMIDIInput() = default;
-    ~CMIDIInput() override { Terminate(); }
+    ~CMIDIInput() override { CMIDIInput::Terminate(); }
 
     // Closes the devices of an earlier call, clears the table, then opens and starts
     // input devices 0 to 7 (those that fail to open are passed over). Always 0.

@@ -284,7 +284,8 @@ void CMIDIPlayer::ProcessCall() {
         } else {
             m_nFadeStep = step + 1;
             const int start = m_nFadeInStart.load();
-            m_fFadeOffset = static_cast<float>(start - start * (step + 1) / length);
+            const int offset = start - start * (step + 1) / length;  // whole steps
+            m_fFadeOffset = static_cast<float>(offset);
             const int fade = static_cast<int>(m_fFadeOffset.load());
             if (fade != m_nAppliedFade) SetVolumes(0);
             m_nAppliedFade = fade;

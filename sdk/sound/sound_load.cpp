@@ -141,6 +141,10 @@ int CSound::LoadWaveFile(const std::string& strFileName) {
         lpFormat = acm.GetDestFormat();
         dwDataSize = acm.GetDestSize();
     }
+    if (!lpFormat) {  // neither the file nor a conversion gave a format record
+        CErrorLog::Report("CSound::非対応のWAVE FORMAT");
+        return 6;
+    }
     if (const int result = LoadWave(*lpFormat, lpData, dwDataSize, acm)) return result;
     m_strFileName = strFileName;
     return 0;
