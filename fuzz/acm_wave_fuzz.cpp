@@ -9,11 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/acm_conversion_check.h"
 #include "sound/acm.h"
-
-namespace {
-constexpr DWORD kLargestDestination = 16u << 20;
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < sizeof(WAVEFORMATEX) || size > 1u << 20) return 0;
@@ -31,11 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (acm.Open(reinterpret_cast<LPWAVEFORMATEX>(record.get()), samples.data(),
                  static_cast<DWORD>(samples.size())) != 0)
         return 0;
-    const WAVEFORMATEX* pcm = acm.GetDestFormat();
-    if (!pcm || pcm->wFormatTag != WAVE_FORMAT_PCM || pcm->nBlockAlign == 0) std::abort();
-    if (acm.GetDestSize() == 0) std::abort();
-    if (acm.GetDestSize() > kLargestDestination) return 0;
-    std::vector<BYTE> dest(acm.GetDestSize(), 0x55);
-    if (acm.Convert(dest.data()) != 0) std::abort();
+    ConvertWholeOrAbort(acm);
     return 0;
 }
