@@ -102,6 +102,10 @@ ChildResult Child::Finish(int timeoutSeconds) {
     return result;
 }
 
+void Child::Terminate() {
+    if (m_pid > 0) kill(m_pid, SIGTERM);
+}
+
 ChildResult RunChild(const std::vector<std::string>& argv, const std::string& folder,
                      int timeoutSeconds) {
     return Child(argv, folder).Finish(timeoutSeconds);

@@ -30,6 +30,9 @@ public:
     // Waits for the end (killing the program after timeoutSeconds) and collects it.
     ChildResult Finish(int timeoutSeconds = 60);
 
+    // Asks the program to end (SIGTERM), so that it can clean up; Finish collects it.
+    void Terminate();
+
 private:
     bool ReadSome(int timeoutMs);
 
