@@ -30,6 +30,7 @@ struct Options {
     bool report = false;     // --report: "report: N frames in S s, F fps" at exit
     std::string audio;       // --audio FILE.wav: the whole sound output recorded
     std::string cdImage;     // --cd IMAGE: the disc image CD audio plays (a host path)
+    std::string soundFont;   // --soundfont FILE: the built-in synthesizer's default (a host path)
 };
 Options& GetOptions();
 

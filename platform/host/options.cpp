@@ -32,7 +32,8 @@ bool Usage(const char* program, const char* option) {
     std::fprintf(stderr,
                  "%s: bad option %s\n"
                  "usage: %s [--headless] [--frames N] [--seconds S] [--screenshot FILE.png] "
-                 "[--report] [--audio FILE.wav] [--cd IMAGE] [game arguments]\n",
+                 "[--report] [--audio FILE.wav] [--cd IMAGE] [--soundfont FILE.sf2] "
+                 "[game arguments]\n",
                  program, option, program);
     return false;
 }
@@ -68,6 +69,9 @@ bool ParseOptions(int& argc, char** argv) {
         } else if (std::strcmp(arg, "--cd") == 0) {
             if (!hasValue || !*argv[i + 1]) return Usage(program, arg);
             options.cdImage = argv[++i];
+        } else if (std::strcmp(arg, "--soundfont") == 0) {
+            if (!hasValue || !*argv[i + 1]) return Usage(program, arg);
+            options.soundFont = argv[++i];
         } else {
             argv[kept++] = argv[i];
         }

@@ -15,9 +15,14 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/faults.h"
 #include "platform/dsound/sound_objects.h"
+#include "platform/host/host.h"
+#include "platform/kernel/host_path.h"
 #include "platform/midi/midi_devices.h"
 
 namespace vorn::platform {
@@ -90,38 +95,87 @@ private:
 
 void Silent(int, const char*, void*) {}
 
+std::mutex g_lock;  // guards the shared synthesizer's making and freeing and the named soundfont
+class Synthesizer;
+Synthesizer* g_synth = nullptr;
+
+// One FluidSynth instance with its soundfont loaded.
+struct Engine {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int rate = 0;
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+    }
+};
+
+// The soundfont a game named (a host path; empty: none), guarded by g_lock.
+std::string g_namedFont;
+
+// The files to try, best first: the game's own, the --soundfont option's, the installed
+// General MIDI ones.
+std::vector<std::string> SoundFontCandidates() {
+    std::vector<std::string> files;
+    if (!g_namedFont.empty()) files.push_back(g_namedFont);
+    const std::string& option = host::GetOptions().soundFont;
+    if (!option.empty()) files.push_back(option);
+    for (const char* path : kSoundFonts) files.emplace_back(path);
+    return files;
+}
+
+// Makes a synthesizer at the rate with the first of the files that loads; null when
+// none does.
+std::unique_ptr<Engine> MakeEngine(int rate, const std::vector<std::string>& files) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG, FLUID_ERR})
+            fluid_set_log_function(level, Silent, nullptr);
+    });
+    auto engine = std::make_unique<Engine>();
+    engine->settings = new_fluid_settings();
+    if (!engine->settings) return nullptr;
+    fluid_settings_setnum(engine->settings, "synth.sample-rate", rate);
+    // Only the audio thread calls it once it plays.
+    fluid_settings_setint(engine->settings, "synth.threadsafe-api", 0);
+    fluid_settings_setint(engine->settings, "synth.cpu-cores", 1);
+    fluid_settings_setint(engine->settings, "synth.polyphony", 256);
+    engine->synth = new_fluid_synth(engine->settings);
+    if (!engine->synth) return nullptr;
+    for (const std::string& path : files) {
+        if (access(path.c_str(), R_OK) != 0) continue;
+        if (fluid_synth_sfload(engine->synth, path.c_str(), 1) != FLUID_FAILED) {
+            engine->rate = rate;
+            return engine;
+        }
+    }
+    return nullptr;
+}
+
 class Synthesizer final : public MixSource {
 public:
     ~Synthesizer() {
-        if (m_synth) delete_fluid_synth(m_synth);
-        if (m_settings) delete_fluid_settings(m_settings);
+        delete m_pending.load();
+        delete m_retired.load();
     }
 
-    // Makes the synthesizer at the rate with the first soundfont found.
+    // Makes the synthesizer at the rate with the first soundfont that loads.
     bool Start(int rate) {
-        static std::once_flag quiet;
-        std::call_once(quiet, [] {
-            for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
-                fluid_set_log_function(level, Silent, nullptr);
-        });
-        m_settings = new_fluid_settings();
-        if (!m_settings) return false;
-        fluid_settings_setnum(m_settings, "synth.sample-rate", rate);
-        fluid_settings_setint(m_settings, "synth.threadsafe-api",
-                              0);  // only the audio thread calls it
-        fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
-        fluid_settings_setint(m_settings, "synth.polyphony", 256);
-        m_synth = new_fluid_synth(m_settings);
-        if (!m_synth) return false;
-        for (const char* path : kSoundFonts) {
-            if (access(path, R_OK) != 0) continue;
-            if (fluid_synth_sfload(m_synth, path, 1) != FLUID_FAILED) {
-                m_rate = rate;
-                return true;
-            }
-        }
-        return false;
+        m_engine = MakeEngine(rate, SoundFontCandidates());
+        m_rate = rate;
+        return m_engine != nullptr;
     }
+
+    // Hands a synthesizer with another soundfont to the audio thread, which takes it up
+    // before its next piece. Called with g_lock held.
+    void Replace(std::unique_ptr<Engine> engine) {
+        delete m_pending.exchange(engine.release());  // one never taken up
+        delete m_retired.exchange(nullptr);           // one the audio thread gave back
+    }
+    int Rate() const { return m_rate.load(std::memory_order_relaxed); }
 
     void Queue(const BYTE* bytes, std::size_t length) {
         if (length == 0 || length > kInlineBytes) return;
@@ -133,14 +187,17 @@ public:
     }
 
     void MixInto(float* stereo, int frames, int rate) override {
-        if (rate != m_rate) {
+        TakeUpReplacement();
+        fluid_synth_t* synth = m_engine->synth;
+        if (rate != m_engine->rate) {
             // Deprecated in favour of a new synthesizer made at the rate, which would load
             // the soundfont again here on the audio thread; the call still works in 2.x.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            fluid_synth_set_sample_rate(m_synth, static_cast<float>(rate));
+            fluid_synth_set_sample_rate(synth, static_cast<float>(rate));
 #pragma GCC diagnostic pop
-            m_rate = rate;
+            m_engine->rate = rate;
+            m_rate.store(rate, std::memory_order_relaxed);
         }
         std::uint64_t clock = m_rendered.load(std::memory_order_relaxed);
         m_renderStartMs.store(timeGetTime(), std::memory_order_relaxed);
@@ -154,7 +211,7 @@ public:
                 Apply(*message);
                 m_queue.Pop();
             }
-            fluid_synth_write_float(m_synth, n, left, 0, 1, right, 0, 1);
+            fluid_synth_write_float(synth, n, left, 0, 1, right, 0, 1);
             for (int i = 0; i < n; ++i) {
                 stereo[2 * (done + i)] += left[i];
                 stereo[2 * (done + i) + 1] += right[i];
@@ -169,6 +226,17 @@ public:
     Mixer* mixer = nullptr;
 
 private:
+    // Switches to a replacement the main thread handed over, once the one replaced
+    // before has been given back and freed: freeing is not the audio thread's work.
+    void TakeUpReplacement() {
+        if (m_retired.load(std::memory_order_acquire) || !m_pending.load(std::memory_order_relaxed))
+            return;
+        Engine* next = m_pending.exchange(nullptr, std::memory_order_acq_rel);
+        if (!next) return;
+        m_retired.store(m_engine.release(), std::memory_order_release);
+        m_engine.reset(next);
+    }
+
     // The frame at which a message sent now is due.
     std::uint64_t Stamp() const {
         const std::uint32_t length = m_renderLength.load(std::memory_order_relaxed);
@@ -176,65 +244,64 @@ private:
         const std::uint64_t start = m_renderStartFrame.load(std::memory_order_relaxed);
         const DWORD since = timeGetTime() - m_renderStartMs.load(std::memory_order_relaxed);
         const std::uint64_t ahead =
-            std::min<std::uint64_t>(since, 1000) * static_cast<std::uint64_t>(m_rate) / 1000;
+            std::min<std::uint64_t>(since, 1000) * static_cast<std::uint64_t>(Rate()) / 1000;
         return start + ahead + length;
     }
 
     void Apply(const Message& message) {
+        fluid_synth_t* synth = m_engine->synth;
         const std::uint8_t* b = message.bytes;
         if (b[0] == 0xF0 || b[0] == 0xF7) {
             // FluidSynth takes the block without its framing bytes.
             int length = message.length - 1;
             if (b[0] == 0xF0 && length > 0 && b[length] == 0xF7) --length;
             if (length > 0)
-                fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(b + 1), length, nullptr,
+                fluid_synth_sysex(synth, reinterpret_cast<const char*>(b + 1), length, nullptr,
                                   nullptr, nullptr, 0);
             return;
         }
         const int channel = b[0] & 0x0F;
         switch (b[0] & 0xF0) {
             case 0x80:
-                fluid_synth_noteoff(m_synth, channel, b[1]);
+                fluid_synth_noteoff(synth, channel, b[1]);
                 break;
             case 0x90:
                 if (b[2] == 0)
-                    fluid_synth_noteoff(m_synth, channel, b[1]);
+                    fluid_synth_noteoff(synth, channel, b[1]);
                 else
-                    fluid_synth_noteon(m_synth, channel, b[1], b[2]);
+                    fluid_synth_noteon(synth, channel, b[1], b[2]);
                 break;
             case 0xA0:
-                fluid_synth_key_pressure(m_synth, channel, b[1], b[2]);
+                fluid_synth_key_pressure(synth, channel, b[1], b[2]);
                 break;
             case 0xB0:
-                fluid_synth_cc(m_synth, channel, b[1], b[2]);
+                fluid_synth_cc(synth, channel, b[1], b[2]);
                 break;
             case 0xC0:
-                fluid_synth_program_change(m_synth, channel, b[1]);
+                fluid_synth_program_change(synth, channel, b[1]);
                 break;
             case 0xD0:
-                fluid_synth_channel_pressure(m_synth, channel, b[1]);
+                fluid_synth_channel_pressure(synth, channel, b[1]);
                 break;
             case 0xE0:
-                fluid_synth_pitch_bend(m_synth, channel, b[1] | b[2] << 7);
+                fluid_synth_pitch_bend(synth, channel, b[1] | b[2] << 7);
                 break;
             default:
-                if (b[0] == 0xFF) fluid_synth_system_reset(m_synth);
+                if (b[0] == 0xFF) fluid_synth_system_reset(synth);
                 break;
         }
     }
 
-    fluid_settings_t* m_settings = nullptr;
-    fluid_synth_t* m_synth = nullptr;
-    int m_rate = 44100;
+    std::unique_ptr<Engine> m_engine;         // the audio thread's once the synthesizer plays
+    std::atomic<Engine*> m_pending{nullptr};  // a replacement not yet taken up
+    std::atomic<Engine*> m_retired{nullptr};  // the one it replaced, to be freed
+    std::atomic<int> m_rate{44100};
     MessageQueue m_queue;
     std::atomic<std::uint64_t> m_rendered{0};
     std::atomic<std::uint64_t> m_renderStartFrame{0};
     std::atomic<DWORD> m_renderStartMs{0};
     std::atomic<std::uint32_t> m_renderLength{0};
 };
-
-std::mutex g_lock;  // guards the shared synthesizer's making and freeing
-Synthesizer* g_synth = nullptr;
 
 // One open handle on the shared synthesizer.
 class SynthHandle final : public MidiOutDevice {
@@ -277,6 +344,23 @@ std::unique_ptr<MidiOutDevice> OpenBuiltInSynth() {
     }
     ++g_synth->users;
     return std::make_unique<SynthHandle>(g_synth);
+}
+
+MMRESULT SetSynthSoundFont(LPCSTR fileName) {
+    const std::string path = fileName && *fileName ? HostPath(fileName) : std::string();
+    std::lock_guard guard(g_lock);
+    const std::string before = std::exchange(g_namedFont, path);
+    if (!g_synth && path.empty()) return MMSYSERR_NOERROR;
+    // Loaded now, so that a file that cannot be played is refused here and not at an open.
+    std::unique_ptr<Engine> engine = path.empty()
+                                         ? MakeEngine(g_synth->Rate(), SoundFontCandidates())
+                                         : MakeEngine(g_synth ? g_synth->Rate() : 44100, {path});
+    if (!engine) {
+        g_namedFont = before;
+        return MMSYSERR_INVALPARAM;
+    }
+    if (g_synth) g_synth->Replace(std::move(engine));
+    return MMSYSERR_NOERROR;
 }
 
 }  // namespace vorn::platform

@@ -172,3 +172,21 @@ MMRESULT midiInReset(HMIDIIN handle);
 // Stops the device and closes the handle; the callback gets MIM_CLOSE on the calling
 // thread and is never called again. MMSYSERR_NOERROR or MMSYSERR_INVALHANDLE.
 MMRESULT midiInClose(HMIDIIN handle);
+
+// --- The built-in synthesizer's soundfont ---
+
+namespace vorn::platform {
+
+// Names the SoundFont 2 file the built-in synthesizer plays with, in place of the
+// default (the file of the --soundfont option, else the biggest installed General MIDI
+// soundfont): a file name as the file operations take it (Shift-JIS, relative to the
+// current folder), or null or "" for the default again. The file is loaded at once on
+// the calling thread, so a bad one is refused here: MMSYSERR_NOERROR, or
+// MMSYSERR_INVALPARAM when it cannot be read or is not a soundfont (the one named
+// before stays). An open synthesizer switches before its next 64 frames: notes that
+// sound stop and the channels start from their defaults, as after a system reset. Each
+// later making of the synthesizer loads it again (falling back to the default if it has
+// become unreadable since).
+MMRESULT SetSynthSoundFont(LPCSTR fileName);
+
+}  // namespace vorn::platform

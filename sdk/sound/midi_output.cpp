@@ -1,6 +1,9 @@
 // The MIDI output device.
 #include "sound/midi_output.h"
 
+#include "files/path.h"
+#include "frame/error_log.h"
+
 int CMIDIOutput::Open(UINT device) {
     if (m_hMidiOut) {
         if (device == m_uDevice) return 1;
@@ -33,4 +36,13 @@ int CMIDIOutput::LongMsg(MIDIHDR* header) {
     const MMRESULT result = midiOutLongMsg(m_hMidiOut, header, sizeof(MIDIHDR));
     midiOutUnprepareHeader(m_hMidiOut, header, sizeof(MIDIHDR));
     return result == MMSYSERR_NOERROR ? 1 : 0;
+}
+
+int CMIDIOutput::SetSoundFont(const char* fileName) {
+    const std::string path = fileName && *fileName ? MakeFullPath(fileName) : std::string();
+    if (vorn::platform::SetSynthSoundFont(path.c_str()) != MMSYSERR_NOERROR) {
+        CErrorLog::Report("CMIDIOutput::SetSoundFontでサウンドフォントの読み込みに失敗");
+        return 0;
+    }
+    return 1;
 }

@@ -29,6 +29,15 @@ public:
 
     bool IsOpen() const { return m_hMidiOut != nullptr; }
 
+    // Names the SoundFont 2 file the built-in synthesizer (device 0 and MIDI_MAPPER)
+    // plays with, for this and every later open (a relative name is taken against the
+    // base folder, as for every data file); null or "" for the default again. The
+    // file is loaded at once: a synthesizer already sounding switches to it (notes that
+    // sound stop; channels start from their defaults). 1 on success; 0 when the file
+    // cannot be read or is not a soundfont, reported to the error log (the soundfont in
+    // use stays).
+    static int SetSoundFont(const char* fileName);
+
 private:
     HMIDIOUT m_hMidiOut = nullptr;  // null while closed
     UINT m_uDevice = 0;             // the id last passed to Open

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(HostOptions, AreTakenOutAndTheGameArgumentsStayInOrder) {
     CommandLine line({"game", "-x", "--frames", "12", "--headless", "level1", "--seconds", "2.5",
-                      "--screenshot", "out.png", "--report"});
+                      "--screenshot", "out.png", "--report", "--soundfont", "gm.sf2"});
     ASSERT_TRUE(vorn::host::ParseOptions(line.argc, line.argv.data()));
     EXPECT_EQ(line.Rest(), (std::vector<std::string>{"game", "-x", "level1"}));
     EXPECT_EQ(line.argv[line.argc], nullptr);
@@ -37,11 +37,12 @@ TEST_F(HostOptions, AreTakenOutAndTheGameArgumentsStayInOrder) {
     EXPECT_DOUBLE_EQ(options.seconds, 2.5);
     EXPECT_EQ(options.screenshot, "out.png");
     EXPECT_TRUE(options.report);
+    EXPECT_EQ(options.soundFont, "gm.sf2");
 }
 
 TEST_F(HostOptions, MalformedValuesAreRefused) {
     for (const char* bad : {"--frames x", "--frames -1", "--frames", "--seconds nan",
-                            "--seconds 1e999", "--seconds -2", "--screenshot"}) {
+                            "--seconds 1e999", "--seconds -2", "--screenshot", "--soundfont"}) {
         std::vector<std::string> words{"game"};
         std::string text = bad;
         for (std::size_t at; (at = text.find(' ')) != std::string::npos; text.erase(0, at + 1))

@@ -4,11 +4,16 @@
 
 #include <cmath>
 
+#include "frame/error_log.h"
+#include "platform/host/host.h"
 #include "platform/testing/midi.h"
 #include "platform/testing/timers.h"
+#include "sf2_builder.h"
 #include "smf_builder.h"
+#include "sound/midi_output.h"
 #include "sound/midi_player.h"
 #include "sound_output_fixture.h"
+#include "support/test_support.h"
 
 using vorn::test::SmfFile;
 using vorn::test::Track;
@@ -39,6 +44,23 @@ protected:
         for (std::size_t f = from; f < to; ++f)
             for (int c = 0; c < audio.channels; ++c) sum += std::pow(audio.Sample(f, c), 2);
         return to > from ? std::sqrt(sum / static_cast<double>((to - from) * audio.channels)) : 0;
+    }
+    // The share of the left channel's energy between two times that lies at `hz`.
+    static double ToneShare(const vorn::testing::CapturedAudio& audio, int fromMs, int toMs,
+                            double hz) {
+        const std::size_t from = static_cast<std::size_t>(fromMs) * audio.rate / 1000;
+        const std::size_t to =
+            std::min(audio.Frames(), static_cast<std::size_t>(toMs) * audio.rate / 1000);
+        const double step = 2 * M_PI * hz / audio.rate;
+        double re = 0, im = 0, energy = 0;
+        for (std::size_t f = from; f < to; ++f) {
+            const double x = audio.Sample(f, 0);
+            re += x * std::cos(step * static_cast<double>(f));
+            im += x * std::sin(step * static_cast<double>(f));
+            energy += x * x;
+        }
+        const double n = static_cast<double>(to - from);
+        return energy > 0 ? 2 * (re * re + im * im) / n / energy : 0;
     }
 };
 
@@ -85,4 +107,48 @@ TEST_F(MidiSynth, TheSynthesizerNeedsTheSoundDevice) {
     HMIDIOUT out = nullptr;
     EXPECT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MIDIERR_NODEVICE);
     EXPECT_EQ(out, nullptr);
+}
+
+// A game's own soundfont: loaded at once and used by the open synthesizer from then on,
+// and by later opens; a file that is no soundfont is refused and changes nothing.
+TEST_F(MidiSynth, AGameNamedSoundFontIsTheOneThatSounds) {
+    vorn::test::TempDir dir;
+    const std::string sine = dir.file("sine.sf2");
+    vorn::test::WriteHostFile(sine, vorn::test::SineSoundFont(1000, 60));
+    vorn::test::WriteHostFile(dir.file("bad.sf2"), "RIFF\x04\0\0\0sfbk");
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    // How much of middle C at full velocity lies at 1000 Hz, where the sine font plays it.
+    auto share = [&] {
+        vorn::testing::TakeCapturedAudio();
+        EXPECT_EQ(midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+        Run(300);
+        EXPECT_EQ(midiOutShortMsg(out, 0x003C80), MMSYSERR_NOERROR);
+        Run(100);
+        return ToneShare(vorn::testing::TakeCapturedAudio(), 50, 300, 1000);
+    };
+    EXPECT_LT(share(), 0.2) << "the installed soundfont";
+
+    EXPECT_EQ(CMIDIOutput::SetSoundFont(sine.c_str()), 1);
+    EXPECT_GT(share(), 0.9) << "the game's soundfont, switched to while open";
+
+    for (const std::string& bad : {dir.file("bad.sf2"), dir.file("missing.sf2")}) {
+        CErrorLog::Report("");
+        EXPECT_EQ(CMIDIOutput::SetSoundFont(bad.c_str()), 0) << bad;
+        EXPECT_NE(CErrorLog::GetLastMessage().find("CMIDIOutput::SetSoundFont"), std::string::npos);
+    }
+    EXPECT_GT(share(), 0.9) << "kept after a refused file";
+
+    ASSERT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_GT(share(), 0.9) << "loaded again by the next open";
+
+    // The --soundfont option names the default in place of the installed one.
+    vorn::host::GetOptions().soundFont = sine;
+    EXPECT_EQ(CMIDIOutput::SetSoundFont(nullptr), 1);
+    EXPECT_GT(share(), 0.9) << "the option's soundfont";
+    vorn::host::GetOptions().soundFont.clear();
+    EXPECT_EQ(CMIDIOutput::SetSoundFont(nullptr), 1);
+    EXPECT_LT(share(), 0.2) << "the installed soundfont again";
+    midiOutClose(out);
 }
