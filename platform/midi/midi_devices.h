@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/midi/midi.h"
+#include "platform/midi/midi_message.h"
 
 namespace vorn::platform {
 
@@ -49,10 +50,6 @@ class MidiInSource {
 public:
     virtual ~MidiInSource() = default;
 };
-
-// The number of bytes of a short message with this status byte, or 0 for a status that
-// is not one (data bytes, F0, F7, the undefined F4, F5, F9, FD).
-std::size_t ShortMessageLength(BYTE status);
 
 // The host's MIDI ports (ALSA sequencer first, then JACK), by name.
 std::vector<std::string> HostMidiOutPorts();

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/base/faults.h"
+#include "platform/base/handle_values.h"
 #include "platform/midi/midi_devices.h"
 
 namespace vorn::platform {
@@ -50,9 +51,8 @@ using vorn::platform::MidiInSource;
 constexpr int kMaxHandles = 32;
 
 struct InSlot {
-    std::unique_ptr<MidiInHandle> handle;
+    std::unique_ptr<MidiInHandle> handle;  // its `handle` is a fresh value of the layer's counter
     std::unique_ptr<MidiInSource> source;
-    unsigned generation = 0;
 };
 
 struct InTable {
@@ -65,13 +65,13 @@ InTable& Table() {
     return *table;
 }
 
+// The slot of a handle, with the table locked; null for an invalid handle. Handles are
+// never reused, so a closed one stays invalid after its slot is taken again.
 InSlot* Find(InTable& table, HMIDIIN handle) {
-    const auto value = reinterpret_cast<UINT_PTR>(handle);
-    const auto slot = static_cast<int>(value & 0xFF) - 1;
-    if (slot < 0 || slot >= kMaxHandles) return nullptr;
-    auto& entry = table.slots[slot];
-    if (!entry.handle || entry.generation != (value >> 8)) return nullptr;
-    return &entry;
+    if (!handle) return nullptr;
+    for (auto& entry : table.slots)
+        if (entry.handle && entry.handle->handle == handle) return &entry;
+    return nullptr;
 }
 
 UINT DeviceCount() {
@@ -105,12 +105,9 @@ MMRESULT midiInOpen(LPHMIDIIN handle, UINT id, DWORD_PTR callback, DWORD_PTR ins
     InSlot* slot = nullptr;
     {
         std::lock_guard guard(table.lock);
-        for (int i = 0; i < kMaxHandles; ++i) {
-            auto& entry = table.slots[i];
+        for (auto& entry : table.slots) {
             if (entry.handle) continue;
-            entry.generation = (entry.generation + 1) & 0xFFFFFF;
-            owner->handle = reinterpret_cast<HMIDIIN>(static_cast<UINT_PTR>(entry.generation) << 8 |
-                                                      static_cast<UINT_PTR>(i + 1));
+            owner->handle = vorn::platform::NewHandle<HMIDIIN>();
             entry.handle = std::move(owner);
             slot = &entry;
             break;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/base/faults.h"
+#include "platform/base/handle_values.h"
 #include "platform/midi/midi_devices.h"
 
 namespace vorn::platform {
@@ -20,29 +21,6 @@ void MidiOutDevice::Reset() {
     }
 }
 
-std::size_t ShortMessageLength(BYTE status) {
-    if (status < 0x80) return 0;
-    if (status < 0xC0 || (status >= 0xE0 && status < 0xF0)) return 3;
-    if (status < 0xE0) return 2;
-    switch (status) {
-        case 0xF1:
-        case 0xF3:
-            return 2;
-        case 0xF2:
-            return 3;
-        case 0xF6:
-        case 0xF8:
-        case 0xFA:
-        case 0xFB:
-        case 0xFC:
-        case 0xFE:
-        case 0xFF:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace vorn::platform
 
 namespace {
@@ -53,7 +31,7 @@ constexpr int kMaxHandles = 64;
 
 struct OutSlot {
     std::unique_ptr<MidiOutDevice> device;
-    unsigned generation = 0;
+    HMIDIOUT handle = nullptr;  // a fresh value of the layer's handle counter
 };
 
 struct OutTable {
@@ -66,21 +44,19 @@ OutTable& Table() {
     return *table;
 }
 
-// A handle is its slot and the slot's generation, so a closed handle stays invalid
-// after its slot is reused.
-HMIDIOUT MakeHandle(int slot, unsigned generation) {
-    return reinterpret_cast<HMIDIOUT>(static_cast<UINT_PTR>(generation) << 8 |
-                                      static_cast<UINT_PTR>(slot + 1));
+// The slot of a handle, with the table locked; null for an invalid handle. Handles are
+// never reused, so a closed one stays invalid after its slot is taken again.
+OutSlot* Find(OutTable& table, HMIDIOUT handle) {
+    if (!handle) return nullptr;
+    for (auto& entry : table.slots)
+        if (entry.handle == handle) return &entry;
+    return nullptr;
 }
 
 // The device of a handle, with the table locked; null for an invalid handle.
-MidiOutDevice* Find(OutTable& table, HMIDIOUT handle) {
-    const auto value = reinterpret_cast<UINT_PTR>(handle);
-    const auto slot = static_cast<int>(value & 0xFF) - 1;
-    if (slot < 0 || slot >= kMaxHandles) return nullptr;
-    auto& entry = table.slots[slot];
-    if (!entry.device || entry.generation != (value >> 8)) return nullptr;
-    return entry.device.get();
+MidiOutDevice* FindDevice(OutTable& table, HMIDIOUT handle) {
+    OutSlot* slot = Find(table, handle);
+    return slot ? slot->device.get() : nullptr;
 }
 
 bool ValidHeader(LPMIDIHDR header, UINT size) {
@@ -135,12 +111,11 @@ MMRESULT midiOutOpen(LPHMIDIOUT handle, UINT id, DWORD_PTR callback, DWORD_PTR i
     if (!device) return MIDIERR_NODEVICE;
     auto& table = Table();
     std::lock_guard guard(table.lock);
-    for (int slot = 0; slot < kMaxHandles; ++slot) {
-        auto& entry = table.slots[slot];
+    for (auto& entry : table.slots) {
         if (entry.device) continue;
         entry.device = std::move(device);
-        entry.generation = (entry.generation + 1) & 0xFFFFFF;
-        *handle = MakeHandle(slot, entry.generation);
+        entry.handle = vorn::platform::NewHandle<HMIDIOUT>();
+        *handle = entry.handle;
         return MMSYSERR_NOERROR;
     }
     return MMSYSERR_ALLOCATED;
@@ -153,7 +128,7 @@ MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message) {
     const std::size_t length = vorn::platform::ShortMessageLength(bytes[0]);
     auto& table = Table();
     std::lock_guard guard(table.lock);
-    MidiOutDevice* device = Find(table, handle);
+    MidiOutDevice* device = FindDevice(table, handle);
     if (!device) return MMSYSERR_INVALHANDLE;
     if (length == 0) return MMSYSERR_INVALPARAM;
     const DWORD packed = message & (length == 1 ? 0xFFu : length == 2 ? 0xFFFFu : 0xFFFFFFu);
@@ -176,7 +151,7 @@ MMRESULT midiOutLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT size) {
     if (vorn::platform::ShouldFail("midiOutLongMsg")) return MMSYSERR_ERROR;
     auto& table = Table();
     std::lock_guard guard(table.lock);
-    MidiOutDevice* device = Find(table, handle);
+    MidiOutDevice* device = FindDevice(table, handle);
     if (!device) return MMSYSERR_INVALHANDLE;
     if (!ValidHeader(header, size)) return MMSYSERR_INVALPARAM;
     if (!(header->dwFlags & MHDR_PREPARED)) return MIDIERR_UNPREPARED;
@@ -201,7 +176,7 @@ MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT size) {
 MMRESULT midiOutReset(HMIDIOUT handle) {
     auto& table = Table();
     std::lock_guard guard(table.lock);
-    MidiOutDevice* device = Find(table, handle);
+    MidiOutDevice* device = FindDevice(table, handle);
     if (!device) return MMSYSERR_INVALHANDLE;
     device->Reset();
     return MMSYSERR_NOERROR;
@@ -212,9 +187,10 @@ MMRESULT midiOutClose(HMIDIOUT handle) {
     {
         auto& table = Table();
         std::lock_guard guard(table.lock);
-        if (!Find(table, handle)) return MMSYSERR_INVALHANDLE;
-        const auto slot = static_cast<int>(reinterpret_cast<UINT_PTR>(handle) & 0xFF) - 1;
-        closing = std::move(table.slots[slot].device);
+        OutSlot* slot = Find(table, handle);
+        if (!slot) return MMSYSERR_INVALHANDLE;
+        closing = std::move(slot->device);
+        slot->handle = nullptr;
     }
     return MMSYSERR_NOERROR;  // the device is released outside the lock
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/midi/midi_message.h"
+
 namespace {
 
 // One event of a track before merging.
@@ -65,25 +67,11 @@ int ReadQuantity(Reader& in, DWORD& value) {
 }
 
 // The data bytes that follow a status byte of a channel or system message, or -1 for
-// a status that cannot stand in a file.
+// a status that cannot stand in a file (system exclusive and meta events are read
+// before this is asked).
 int DataBytes(BYTE status) {
-    if (status < 0xF0) return (status & 0xE0) == 0xC0 ? 1 : 2;
-    switch (status) {
-        case 0xF1:
-        case 0xF3:
-            return 1;
-        case 0xF2:
-            return 2;
-        case 0xF6:
-        case 0xF8:
-        case 0xFA:
-        case 0xFB:
-        case 0xFC:
-        case 0xFE:
-            return 0;
-        default:
-            return -1;
-    }
+    const std::size_t length = vorn::platform::ShortMessageLength(status);
+    return length == 0 || status == 0xFF ? -1 : static_cast<int>(length) - 1;
 }
 
 struct Parsed {

@@ -10,6 +10,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/module.h"
+#include "platform/midi/midi.h"
+#include "platform/testing/midi.h"
 #include "platform/testing/testing.h"
 #include "platform/windows.h"
 #include "support/test_support.h"
@@ -30,6 +32,21 @@ HANDLE OpenFile(const std::string& folder) {
 }
 
 HFONT MakeFont() { return CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "IPAGothic"); }
+
+// Output device 0 records instead of sounding; the input is a simulated device.
+HMIDIOUT OpenMidiOut() {
+    vorn::testing::RecordMidiOutput(true);
+    HMIDIOUT out = nullptr;
+    midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL);
+    return out;
+}
+
+HMIDIIN OpenMidiIn() {
+    vorn::testing::SetSimulatedMidiInputs(1);
+    HMIDIIN in = nullptr;
+    midiInOpen(&in, 0, 0, 0, CALLBACK_NULL);
+    return in;
+}
 
 const HandleKind kKinds[] = {
     {"file", [](const std::string& f) -> void* { return OpenFile(f); },
@@ -53,6 +70,14 @@ const HandleKind kKinds[] = {
          ReleaseDC(nullptr, dc);
          return selected;
      }},
+    {"MIDI output", [](const std::string&) -> void* { return OpenMidiOut(); },
+     [](void* h) { midiOutClose(static_cast<HMIDIOUT>(h)); },
+     [](void* h) {
+         return midiOutShortMsg(static_cast<HMIDIOUT>(h), 0x7F3C90) == MMSYSERR_NOERROR;
+     }},
+    {"MIDI input", [](const std::string&) -> void* { return OpenMidiIn(); },
+     [](void* h) { midiInClose(static_cast<HMIDIIN>(h)); },
+     [](void* h) { return midiInStart(static_cast<HMIDIIN>(h)) == MMSYSERR_NOERROR; }},
 };
 
 class StaleHandles : public ::testing::TestWithParam<HandleKind> {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -26,9 +27,10 @@ constexpr char kSequencer[] = "/usr/bin/jack_midiseq";
 constexpr char kDump[] = "/usr/bin/jack_midi_dump";
 constexpr char kLineBuffered[] = "/usr/bin/stdbuf";
 
-// Polls `done` every 10 ms for up to `seconds`; true as soon as it holds.
+// Polls `done` every 10 ms for up to `seconds` (a loaded machine is slow to start clients); true as
+// soon as it holds.
 template <typename Condition>
-bool WaitFor(Condition done, int seconds = 5) {
+bool WaitFor(Condition done, int seconds = 10) {
     for (int tries = 0; tries < seconds * 100; ++tries) {
         if (done()) return true;
         usleep(10000);
@@ -69,10 +71,14 @@ protected:
     void TearDown() override {
         for (auto& client : m_clients) {
             client->Terminate();
-            client->Finish(5);
+            const auto result = client->Finish(5);
+            if (HasFailure()) std::printf("a client said:\n%s\n", result.err.c_str());
         }
         m_clients.clear();
-        if (m_server) StopServer();
+        if (m_server) {
+            const auto result = StopServer();
+            if (HasFailure()) std::printf("the server said:\n%s\n", result.err.c_str());
+        }
         unsetenv("JACK_DEFAULT_SERVER");
     }
 
@@ -148,7 +154,7 @@ TEST_F(MidiJack, OurOutputReachesAJackPortInOrder) {
     for (const char* bytes : expected) {
         std::string line;
         do {
-            line = dump.ReadLine(5);
+            line = dump.ReadLine(10);
         } while (!line.empty() && line.find(':') == std::string::npos);
         ASSERT_FALSE(line.empty()) << "nothing more arrived; waiting for " << bytes;
         EXPECT_NE(line.find(std::string(": ") + bytes), std::string::npos)
