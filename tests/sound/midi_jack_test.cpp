@@ -54,6 +54,12 @@ std::optional<UINT> OutputDeviceNamed(const std::string& name) {
 class MidiJack : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // The JACK library is not built for ThreadSanitizer: its lock-free ring buffers
+        // read as races, and reporting them slows our client past its period. The
+        // delivery from a foreign thread is checked with the simulated devices.
+        GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
         for (const char* program : {kJackd, kJackWait, kSequencer, kDump, kLineBuffered})
             if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
         m_serverName = "vorn-test-" + std::to_string(getpid());

@@ -18,12 +18,6 @@
 using vorn::test::SmfFile;
 using vorn::test::Track;
 
-#if defined(__SANITIZE_THREAD__)
-// FluidSynth loads a soundfont's samples on OpenMP threads; their library is not built
-// for ThreadSanitizer, which then cannot see how those threads hand the samples over.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libgomp.so.1\n"; }
-#endif
-
 namespace {
 
 class MidiSynth : public sound_test::SoundOutputTest {
