@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,9 +24,14 @@ long long NowMs() {
 Child::Child(const std::vector<std::string>& argv, const std::string& folder) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid < 0) throw std::runtime_error("fork");
     if (m_pid == 0) {
+        // A test that dies without its destructors (a crash, a sanitizer's abort) leaves
+        // no program running: the child is asked to end with the thread that started it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(126);
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);

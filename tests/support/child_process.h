@@ -17,7 +17,8 @@ struct ChildResult {
 
 class Child {
 public:
-    // Starts argv[0] with the arguments in the folder (the current one when empty).
+    // Starts argv[0] with the arguments in the folder (the current one when empty). The
+    // program gets SIGTERM if the thread that started it ends first.
     Child(const std::vector<std::string>& argv, const std::string& folder = "");
     ~Child();
     Child(const Child&) = delete;
