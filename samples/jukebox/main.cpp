@@ -49,7 +49,7 @@ void StartSong() {
     CMIDIPlayer* player = GetMIDIPlayer();
     player->SetLoop(g_State.songLoop, kSongLoopStart);
     if (player->Play() == 0) {
-        player->FadeIn(kSongFadeInMs);  // after Play, which starts at the song's own volumes
+        player->FadeIn(kSongFadeInMs);  // from 90 below the song's own volumes
         g_State.songFade = JukeboxState::Fade::In;
     }
 }
