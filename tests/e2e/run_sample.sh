@@ -22,6 +22,8 @@
 #                         apart agree in it); the last screenshot is NAME
 #   second-start          a second copy ends by itself (status 0) and the first runs on
 #   quits-on:KEY          KEY ends the program with status 0 within a few seconds
+#   blur                  the focus leaves the program's window (to the root window)
+#   focus                 the focus comes back to the program's window
 #   changes:A:B:REGION:F  take screenshots called B until at least the fraction F of
 #                         REGION's pixels differ from A (a slow program gets time)
 #   input:LINE            append LINE to the input script
@@ -302,6 +304,14 @@ for step in "$@"; do
             second_pid=
             ((exit_status == 0)) || fail "the second copy ended with status $exit_status"
             alive || fail "the first copy ended when the second started"
+            ;;
+        blur)
+            root=$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n1)
+            [[ -n $root ]] && xdotool windowfocus "$root" ||
+                fail "the focus cannot move to the root window"
+            ;;
+        focus)
+            find_window
             ;;
         changes)
             for ((n = 0; ; n++)); do
