@@ -17,8 +17,9 @@ constexpr Uint32 kPollMs = 20;  // how often the file is looked at for new lines
 
 struct Script {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
-    std::string partial;  // the start of a line still being written
-    Uint32 resumeAt = 0;  // a wait: nothing applies before this tick
+    std::string line;       // the line being read, or one that waits to be applied
+    bool complete = false;  // `line` has its line feed
+    Uint32 resumeAt = 0;    // a wait: nothing applies before this tick
     bool waiting = false;
     Uint32 lastPoll = 0;
 };
@@ -36,39 +37,41 @@ bool ParseHexByte(const char* text, unsigned& out) {
     return true;
 }
 
-// Applies one line; false when it is malformed.
-bool Apply(const std::string& line, Script& script) {
+enum class Applied { kDone, kMalformed, kNotYet };
+
+Applied Apply(const std::string& line, Script& script) {
     char command[16] = {};
     char a[16] = {}, b[16] = {}, c[16] = {};
     const int fields = std::sscanf(line.c_str(), "%15s %15s %15s %15s", command, a, b, c);
-    if (fields <= 0 || command[0] == '#') return true;
+    if (fields <= 0 || command[0] == '#') return Applied::kDone;
     if (std::strcmp(command, "joystick") == 0 && fields == 4) {
         char* end[3] = {};
         const unsigned long x = std::strtoul(a, &end[0], 10);
         const unsigned long y = std::strtoul(b, &end[1], 10);
         const unsigned long buttons = std::strtoul(c, &end[2], 0);
-        if (*end[0] || *end[1] || *end[2] || x > 65535 || y > 65535) return false;
+        if (*end[0] || *end[1] || *end[2] || x > 65535 || y > 65535) return Applied::kMalformed;
         SetScriptedJoystick(static_cast<unsigned>(x), static_cast<unsigned>(y),
                             static_cast<unsigned>(buttons));
-        return true;
+        return Applied::kDone;
     }
     if (std::strcmp(command, "midi") == 0 && fields == 4) {
         unsigned status = 0, data1 = 0, data2 = 0;
         if (!ParseHexByte(a, status) || !ParseHexByte(b, data1) || !ParseHexByte(c, data2) ||
             status < 0x80 || data1 > 0x7F || data2 > 0x7F)
-            return false;
-        SendScriptedMidi(status | data1 << 8 | data2 << 16);
-        return true;
+            return Applied::kMalformed;
+        // Until the game has opened the keyboard the message would be lost: try again.
+        return SendScriptedMidi(status | data1 << 8 | data2 << 16) ? Applied::kDone
+                                                                   : Applied::kNotYet;
     }
     if (std::strcmp(command, "wait") == 0 && fields == 2) {
         char* end = nullptr;
         const double seconds = std::strtod(a, &end);
-        if (*end || !(seconds >= 0 && seconds < 3600)) return false;
+        if (*end || !(seconds >= 0 && seconds < 3600)) return Applied::kMalformed;
         script.resumeAt = SDL_GetTicks() + static_cast<Uint32>(seconds * 1000);
         script.waiting = true;
-        return true;
+        return Applied::kDone;
     }
-    return false;
+    return Applied::kMalformed;
 }
 
 }  // namespace
@@ -99,16 +102,22 @@ void FollowInputScript() {
             if (static_cast<Sint32>(now - script.resumeAt) < 0) return;
             script.waiting = false;
         }
-        if (!std::fgets(buffer, sizeof buffer, script.file.get())) {
-            std::clearerr(script.file.get());  // at the end for now: look again later
-            return;
+        if (!script.complete) {
+            if (!std::fgets(buffer, sizeof buffer, script.file.get())) {
+                std::clearerr(script.file.get());  // at the end for now: look again later
+                return;
+            }
+            script.line += buffer;
+            if (script.line.back() != '\n') continue;  // the rest of the line comes later
+            script.line.pop_back();
+            script.complete = true;
         }
-        script.partial += buffer;
-        if (script.partial.back() != '\n') continue;  // the rest of the line comes later
-        script.partial.pop_back();
-        if (!Apply(script.partial, script))
-            std::fprintf(stderr, "input script: cannot apply \"%s\"\n", script.partial.c_str());
-        script.partial.clear();
+        const Applied applied = Apply(script.line, script);
+        if (applied == Applied::kNotYet) return;  // the same line at the next poll
+        if (applied == Applied::kMalformed)
+            std::fprintf(stderr, "input script: cannot apply \"%s\"\n", script.line.c_str());
+        script.line.clear();
+        script.complete = false;
     }
 }
 

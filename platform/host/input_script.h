@@ -10,7 +10,9 @@
 //   joystick X Y BUTTONS   stick position, 0..65535 on each axis (32768 is centred),
 //                          and the held buttons as a bit mask (1 the first button)
 //   midi STATUS DATA1 DATA2  one short message from the keyboard, bytes in hex
-//                          ("midi 90 3C 64" strikes middle C, "midi 80 3C 00" lifts it)
+//                          ("midi 90 3C 64" strikes middle C, "midi 80 3C 00" lifts it);
+//                          it waits until the game has opened the keyboard, and the
+//                          lines after it wait with it
 //   wait SECONDS           the lines after it apply that much later
 //
 // Empty lines and lines beginning with '#' are skipped; a malformed line is reported
@@ -31,6 +33,6 @@ void FollowInputScript();
 // virtual joystick and the simulated MIDI input devices.
 bool AttachScriptedDevices();  // false when they cannot be made
 void SetScriptedJoystick(unsigned x, unsigned y, unsigned buttons);
-void SendScriptedMidi(DWORD message);
+bool SendScriptedMidi(DWORD message);  // false while no handle is open on the keyboard
 
 }  // namespace vorn::host

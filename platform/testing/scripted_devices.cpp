@@ -23,6 +23,6 @@ void SetScriptedJoystick(unsigned x, unsigned y, unsigned buttons) {
     vorn::testing::SetJoystickButtons(g_joystick, buttons);
 }
 
-void SendScriptedMidi(DWORD message) { vorn::testing::SendSimulatedMidiInput(0, message); }
+bool SendScriptedMidi(DWORD message) { return vorn::testing::SendSimulatedMidiInput(0, message); }
 
 }  // namespace vorn::host
