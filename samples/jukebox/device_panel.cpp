@@ -31,14 +31,15 @@ std::string Format(const char* format, Args... args) {
     return line;
 }
 
-CTextLayer* MakeLayer(int x, int y, int size, COLORREF color, COLORREF shadow) {
+// A registered fixed-pitch text layer; a shadow colour of -1 draws no shadow.
+CTextLayer* MakeLayer(int x, int y, int size, COLORREF color, int shadow = -1) {
     auto* layer = new CTextLayer;
     layer->SetFont(0);
     layer->SetSize(size);
     layer->SetLineSpacing(size + 2);
     layer->SetPos(x, y);
     layer->SetColor(static_cast<int>(color));
-    layer->SetShadowColor(shadow == static_cast<COLORREF>(-1) ? -1 : static_cast<int>(shadow));
+    layer->SetShadowColor(shadow);
     RegisterLayer(layer);
     return layer;
 }
@@ -152,15 +153,14 @@ std::string HeldNames(const char* const (&names)[N], bool (*held)(int)) {
 }  // namespace
 
 void CDevicePanel::Show() {
-    m_pTitle = MakeLayer(16, 8, 24, RGB(255, 255, 255), RGB(0, 0, 128));
+    m_pTitle = MakeLayer(16, 8, 24, RGB(255, 255, 255), static_cast<int>(RGB(0, 0, 128)));
     m_pTitle->SetText("jukebox: every sound and input device");
-    m_pStatus = MakeLayer(16, kStatusTop, 16, RGB(230, 230, 230), static_cast<COLORREF>(-1));
-    m_pKeysDim = MakeLayer(16, kStatusTop, 16, RGB(90, 90, 90), static_cast<COLORREF>(-1));
-    m_pKeysLit = MakeLayer(16, kStatusTop, 16, RGB(255, 230, 0), static_cast<COLORREF>(-1));
+    m_pStatus = MakeLayer(16, kStatusTop, 16, RGB(230, 230, 230));
+    m_pKeysDim = MakeLayer(16, kStatusTop, 16, RGB(90, 90, 90));
+    m_pKeysLit = MakeLayer(16, kStatusTop, 16, RGB(255, 230, 0));
     for (CTextLayer* layer : {m_pStatus, m_pKeysDim, m_pKeysLit})
         layer->SetLineSpacing(kLineHeight);
-    m_pHelp = MakeLayer(16, kStatusTop + kStatusLines * kLineHeight + 20, 16, RGB(0, 220, 255),
-                        static_cast<COLORREF>(-1));
+    m_pHelp = MakeLayer(16, kStatusTop + kStatusLines * kLineHeight + 20, 16, RGB(0, 220, 255));
     m_pHelp->SetText(kHelp);
 }
 
@@ -178,7 +178,7 @@ void CDevicePanel::Refresh(const JukeboxState& state) {
     std::string text = SoundLines(state) + "\n" + SongLines(state) + "\n" + CdLines(state) + "\n";
     text += joystick->IsAvailable() ? Format("JOYSTICK  id %u\n", joystick->GetJoystickId())
                                     : std::string("JOYSTICK  none attached\n");
-    text += "\n\n";
+    text += "\n\n";  // the joystick's key row, and a gap
     text += Format("MIDI KEYBOARD  %d input device(s), notes:", keyboard->GetDeviceCount()) +
             SoundingNotes() + "\n";
     m_pStatus->SetText(text.c_str());
