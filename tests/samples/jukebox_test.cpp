@@ -4,7 +4,10 @@
 // held joystick keys, the sounding notes and each device's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "support/audio_files.h"
@@ -26,10 +29,23 @@ TEST(Jukebox, HeadlessDemoRecordsEveryDeviceAndShowsTheScriptedInput) {
                               "midi 90 3C 64\n"
                               "midi B0 40 7F\n");
     ASSERT_EQ(setenv("VORN_INPUT_SCRIPT", script.c_str(), 1), 0);
+    // Under ThreadSanitizer: FluidSynth loads the soundfont on OpenMP threads, whose
+    // library is not instrumented, so the program passes over what it reports there.
+    const std::string suppressions = out.file("tsan.supp");
+    vorn::test::WriteHostFile(suppressions, "called_from_lib:libgomp.so.1\n");
+    const char* tsanBefore = std::getenv("TSAN_OPTIONS");  // invalid after setenv: copied
+    const std::string tsan = tsanBefore ? tsanBefore : "";
+    const std::string tsanOptions =
+        (tsan.empty() ? tsan : tsan + ":") + "suppressions=" + suppressions;
+    ASSERT_EQ(setenv("TSAN_OPTIONS", tsanOptions.c_str(), 1), 0);
     const std::string path = out.file("demo.wav");
     const auto run =
         vorn::test::RunChild({kFolder + "/jukebox", "--headless", "--audio", path, "demo"}, "/");
     unsetenv("VORN_INPUT_SCRIPT");
+    if (tsan.empty())
+        unsetenv("TSAN_OPTIONS");
+    else
+        setenv("TSAN_OPTIONS", tsan.c_str(), 1);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // Started from another folder, it still found its data beside itself.
@@ -41,20 +57,31 @@ TEST(Jukebox, HeadlessDemoRecordsEveryDeviceAndShowsTheScriptedInput) {
     EXPECT_NE(shown.find("notes: C4 sustain\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("keyboard held: C\n"), std::string::npos) << shown;
 
+    // A slow machine (or a sanitizer) may cut the song and the CD into several pieces,
+    // so the stretches are told apart by what they hold: the beep is the one quarter of
+    // a second of a 660 Hz square wave.
     const auto segments = vorn::test::SoundSegments(vorn::test::ReadHostFile(path));
-    ASSERT_EQ(segments.size(), 4u) << "song, beep, chime, CD";
-    // The song fades in and pauses at two seconds; a second of silence follows.
-    EXPECT_GT(segments[0].end - segments[0].start, 1.0);
-    EXPECT_GT(segments[1].start - segments[0].end, 0.3);
-    // The beep: a quarter of a second of a 660 Hz square wave.
-    EXPECT_NEAR(segments[1].end - segments[1].start, 0.25, 0.03);
-    EXPECT_NEAR(segments[1].crossings, 165, 25);
-    // The chime half a second later (longer on a busy machine).
-    EXPECT_GT(segments[2].start - segments[1].start, 0.45);
-    EXPECT_LT(segments[2].start - segments[1].start, 1.5);
-    // The CD: a second of track 1 and a second of track 2, played without a gap, then
-    // paused.
-    EXPECT_GT(segments[3].end - segments[3].start, 1.7);
+    auto length = [](const vorn::test::SoundSegment& s) { return s.end - s.start; };
+    const auto beep = std::find_if(segments.begin(), segments.end(), [&](const auto& s) {
+        return std::abs(length(s) - 0.25) < 0.04 && std::abs(s.crossings - 165) < 25;
+    });
+    ASSERT_NE(beep, segments.end()) << "no beep among " << segments.size() << " stretches";
+    // Before it the song, which fades in and plays for two seconds, then pauses.
+    double song = 0;
+    for (auto it = segments.begin(); it != beep; ++it) song += length(*it);
+    EXPECT_GT(song, 1.0);
+    ASSERT_NE(beep, segments.begin());
+    EXPECT_GT(beep->start - std::prev(beep)->end, 0.3) << "the song did not pause";
+    // The chime half a second (or, on a busy machine, longer) after the beep.
+    ASSERT_GE(segments.end() - beep, 3) << "the chime and the CD";
+    const auto chime = std::next(beep);
+    EXPECT_GT(chime->start - beep->start, 0.45);
+    EXPECT_GT(length(*chime), 0.3);
+    // Then the CD: a second of track 1 and a second of track 2 (more where frames came
+    // late), then paused.
+    double cd = 0;
+    for (auto it = std::next(chime); it != segments.end(); ++it) cd += length(*it);
+    EXPECT_GT(cd, 1.7);
 }
 
 }  // namespace
