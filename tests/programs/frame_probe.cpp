@@ -303,7 +303,8 @@ void DeviceStepsCallBack(int event) {
         if (GetMIDIPlayer()->LoadSong(song.data(), static_cast<DWORD>(song.size())) != 0 ||
             GetMIDIPlayer()->Play() != 0)
             Trace("no song");
-        if (GetCDDA()->Open(VORN_CD_IMAGE) != 0 || GetCDDA()->Play(1) != 0) Trace("no cd");
+        // To the disc's end (4.5 s): still playing when the application is deactivated.
+        if (GetCDDA()->Open(VORN_CD_IMAGE) != 0 || GetCDDA()->PlayToEnd(1) != 0) Trace("no cd");
         if (g_argument == "gamepaused") {
             g_looped->Pause();
             GetMIDIPlayer()->Pause();
