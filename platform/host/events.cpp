@@ -201,7 +201,10 @@ void PumpEvents() {
                 TranslateWindowEvent(event.window, focusChanged);
                 break;
             case SDL_AUDIODEVICEREMOVED:
-                if (!event.adevice.iscapture) AudioDeviceLost();
+                if (!event.adevice.iscapture) AudioDeviceRemoved(event.adevice.which);
+                break;
+            case SDL_AUDIODEVICEADDED:
+                if (!event.adevice.iscapture) AudioDeviceAdded();
                 break;
             case SDL_QUIT:
                 // An interrupt or the session ending: close every window the usual way.

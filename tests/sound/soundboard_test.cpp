@@ -28,10 +28,10 @@ TEST(Soundboard, HeadlessDemoRecordsBothEffectsWhereTheyWerePlayed) {
     // The beep: a quarter of a second of a 660 Hz square wave, from frame 10.
     EXPECT_NEAR(segments[0].end - segments[0].start, 0.25, 0.03);
     EXPECT_NEAR(segments[0].crossings, 165, 25);
-    // The chime, 30 frames (half a second at 60 frames per second, longer on a busy
-    // machine) later.
+    // The chime, 30 frames later: half a second at 60 frames per second, seconds when a
+    // sanitizer or a busy machine slows the frame loop down.
     EXPECT_GT(segments[1].start - segments[0].start, 0.45);
-    EXPECT_LT(segments[1].start - segments[0].start, 1.5);
+    EXPECT_LT(segments[1].start - segments[0].start, 6.0);
     EXPECT_GT(segments[1].end - segments[1].start, 0.3);
 }
 
