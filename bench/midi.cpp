@@ -97,6 +97,7 @@ void OnTimerEvent(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
 // The timer thread's processor share with a callback that does nothing but measure.
 // The least of the runs is taken, so that the player's own share is not understated.
 double g_bareTimerShare = 1;
+double g_loopShare = 1;  // the reference loop's, the same way
 
 std::vector<std::int64_t> TimerRun(int ms) {
     Lateness log(ms);
@@ -126,6 +127,7 @@ std::vector<std::int64_t> ReferenceRun(int ms) {
         }
     });
     loop.join();
+    g_loopShare = std::min(g_loopShare, (log.lastCpu - log.firstCpu) / (ms / 1000.0));
     return log.Taken();
 }
 
@@ -172,8 +174,10 @@ void MeasureTimer(int seconds) {
     const double medianRatio = t.median / r.median, p99Ratio = t.p99 / r.p99;
     std::printf("   timer/loop: median %.2fx, p99 %.2fx   goal <= 1.10x: %s\n", medianRatio,
                 p99Ratio, Verdict(medianRatio <= 1.1 && p99Ratio <= 1.1));
-    std::printf("   the timer thread alone (an empty callback) takes %.3f %% of a core\n",
-                100 * g_bareTimerShare);
+    std::printf(
+        "   the timer thread alone (an empty callback) takes %.3f %% of a core, the "
+        "loop %.3f %%\n",
+        100 * g_bareTimerShare, 100 * g_loopShare);
 }
 
 // ---- the dense song ------------------------------------------------------------------------
