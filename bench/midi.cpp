@@ -154,6 +154,10 @@ Spread SpreadOf(std::vector<std::int64_t> ns) {
 }
 
 void MeasureTimer(int seconds) {
+    // The timer thread is started by the first event: started here, so that no measured
+    // grid begins late by a thread's start.
+    TimerRun(20);
+    g_bareTimerShare = 1;
     std::vector<std::int64_t> timer, reference;
     const int half = seconds * 500;
     for (int round = 0; round < 2; ++round) {
