@@ -1,46 +1,23 @@
 // The mixer's inner loops for runs of output frames whose read positions all lie inside
-// the samples, four frames at a time in SSE2 registers (every x86-64 processor has
-// them). They give the same floats, bit for bit, as the mixer's frame-at-a-time loops,
-// which do the rest: the samples are converted as integers and their scale (a power of
-// two) is folded into the gains, which changes no rounding. Internal to the mixer.
+// the samples: four frames at a time in SSE2 registers (every x86-64 processor has
+// them), eight at a time with AVX2 where the processor has it. They give the same
+// floats, bit for bit, as the mixer's frame-at-a-time loops, which do the rest: the
+// samples are converted as integers and their scale (a power of two) is folded into
+// the gains, which changes no rounding. Internal to the mixer.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+#include "platform/dsound/mix_cursor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include "platform/dsound/mix_kernels_avx2.h"
 #endif
 
 namespace vorn::platform {
-
-// The read position: whole frames and the fraction of a frame, in 1/rate steps, so that
-// a frequency of f at an output rate r advances exactly f/r frames per output frame.
-struct Cursor {
-    std::uint64_t pos;
-    std::uint64_t fraction;
-    std::uint64_t frequency;
-    std::uint64_t rate;
-    std::uint64_t step;       // frequency / rate
-    std::uint64_t remainder;  // frequency % rate
-    float perRate;            // 1 / rate
-
-    void Advance() {
-        pos += step;
-        fraction += remainder;
-        if (fraction >= rate) {
-            fraction -= rate;
-            ++pos;
-        }
-    }
-    // Moves `frames` output frames on at once.
-    void Skip(std::uint64_t frames) {
-        const std::uint64_t total = fraction + frames * frequency;
-        pos += total / rate;
-        fraction = total % rate;
-    }
-    float Weight() const { return static_cast<float>(fraction) * perRate; }
-};
 
 #if defined(__SSE2__)
 namespace kernels {
@@ -164,11 +141,19 @@ struct Lanes {
 
 // Mixes the first multiple of four of `n` frames with linear interpolation and moves
 // the cursor past them; returns how many it mixed. Every frame's two neighbours must
-// lie inside the samples, and the run must be short enough for its frame offsets and
-// fractions to fit 31 bits.
+// lie inside the `length` frames at `data`, and the run must be short enough for its
+// frame offsets and fractions to fit 31 bits.
 template <int Channels, int Bits>
-int MixLinear(const std::uint8_t* data, Cursor& c, float gl, float gr, float* out, int n) {
+int MixLinear(const std::uint8_t* data, std::uint64_t length, Cursor& c, float gl, float gr,
+              float* out, int n) {
     using namespace kernels;
+    int wide = 0;
+    if (HasAvx2()) {
+        wide = MixLinearAvx2<Channels, Bits>(data, length, c, gl * kScale<Bits>, gr * kScale<Bits>,
+                                             out, n);
+        out += 2 * wide;
+        n -= wide;
+    }
     const int count = n & ~3;
     const std::uint8_t* base = data + c.pos * (Channels * Bits / 8);
     const __m128 gainLeft = _mm_set1_ps(gl * kScale<Bits>);
@@ -188,7 +173,7 @@ int MixLinear(const std::uint8_t* data, Cursor& c, float gl, float gr, float* ou
         AddFrames(out, _mm_mul_ps(left, gainLeft), _mm_mul_ps(right, gainRight));
     }
     c.Skip(static_cast<std::uint64_t>(count));
-    return count;
+    return wide + count;
 }
 
 // Mixes the first multiple of four of `n` frames of a voice that plays at the output
@@ -239,7 +224,7 @@ int MixDirect(const std::uint8_t* p, float gl, float gr, float* out, int n) {
 #else
 
 template <int Channels, int Bits>
-int MixLinear(const std::uint8_t*, Cursor&, float, float, float*, int) {
+int MixLinear(const std::uint8_t*, std::uint64_t, Cursor&, float, float, float*, int) {
     return 0;
 }
 template <int Channels, int Bits>

@@ -97,7 +97,7 @@ struct VoiceLoop {
         }
         int i = 0;
         if constexpr (kind == Interpolation::kLinear)
-            i = MixLinear<Channels, Bits>(data, c, gl, gr, out, n);
+            i = MixLinear<Channels, Bits>(data, voice.frames, c, gl, gr, out, n);
         for (; i < n; ++i) {
             float l[4], r[4];
             const std::int64_t base = static_cast<std::int64_t>(c.pos) - 1;
