@@ -31,6 +31,17 @@ struct Cursor {
         fraction = total % rate;
     }
     float Weight() const { return static_cast<float>(fraction) * perRate; }
+
+    // The positions of the next `count` output frames, for loops that step several at
+    // once: whole frames past `pos`, and fractions.
+    void Next(int count, std::int32_t* wholes, std::int32_t* fractions) const {
+        Cursor lane = *this;
+        lane.pos = 0;
+        for (int i = 0; i < count; ++i, lane.Advance()) {
+            wholes[i] = static_cast<std::int32_t>(lane.pos);
+            fractions[i] = static_cast<std::int32_t>(lane.fraction);
+        }
+    }
 };
 
 }  // namespace vorn::platform

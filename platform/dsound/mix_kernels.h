@@ -114,13 +114,8 @@ struct Lanes {
     __m128i wholeStride, partStride, rate, lastPart;
 
     explicit Lanes(const Cursor& c) {
-        Cursor lane = c;
-        lane.pos = 0;
         alignas(16) std::int32_t wholes[4], parts[4];
-        for (int i = 0; i < 4; ++i, lane.Advance()) {
-            wholes[i] = static_cast<std::int32_t>(lane.pos);
-            parts[i] = static_cast<std::int32_t>(lane.fraction);
-        }
+        c.Next(4, wholes, parts);
         whole = _mm_load_si128(reinterpret_cast<const __m128i*>(wholes));
         part = _mm_load_si128(reinterpret_cast<const __m128i*>(parts));
         const std::uint64_t stride = 4 * c.frequency;

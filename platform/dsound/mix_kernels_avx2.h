@@ -27,13 +27,8 @@ struct WideLanes {
     __m256i wholeStride, partStride, rate, lastPart;
 
     VORN_AVX2 explicit WideLanes(const Cursor& c) {
-        Cursor lane = c;
-        lane.pos = 0;
         alignas(32) std::int32_t wholes[8], parts[8];
-        for (int i = 0; i < 8; ++i, lane.Advance()) {
-            wholes[i] = static_cast<std::int32_t>(lane.pos);
-            parts[i] = static_cast<std::int32_t>(lane.fraction);
-        }
+        c.Next(8, wholes, parts);
         whole = _mm256_load_si256(reinterpret_cast<const __m256i*>(wholes));
         part = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts));
         const std::uint64_t stride = 8 * c.frequency;
