@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/dsound/sound_objects.h"
+#include "platform/kernel/millisecond_clock.h"
 #include "platform/mci/cd_audio.h"
 
 const CLSID CLSID_DirectSound = {
@@ -15,6 +16,9 @@ namespace {
 
 // About 12 ms at 44100 Hz: short enough for effects to follow the game's frames.
 constexpr int kPeriodFrames = 512;
+
+// How often making buffers tries again to open an output that went away.
+constexpr DWORD kReopenIntervalMs = 1000;
 
 DirectSound* g_holder = nullptr;  // the device object that has the host output open
 
@@ -84,12 +88,39 @@ bool DirectSound::ChangeOutputFormat(const host::AudioFormat& format) {
     if (format == m_mixer.Format()) return true;
     const host::AudioFormat old = m_mixer.Format();
     m_sink->Close();
-    if (OpenSink(format)) return true;
+    if (OpenSink(format)) {
+        m_outputGone = false;
+        return true;
+    }
     if (!OpenSink(old)) {
-        // The host output went away in between: nothing plays from here on.
+        // The host output went away in between: nothing plays until it opens again.
         LoseAll();
+        m_outputGone = true;
+        m_lastReopenMs = MillisecondClock();
     }
     return false;
+}
+
+void DirectSound::OutputRemoved() {
+    CatchUp();
+    LoseAll();
+    m_sink->Close();
+    m_outputGone = true;
+    ReopenOutput();
+}
+
+bool DirectSound::ReopenOutput() {
+    if (!m_outputGone) return true;
+    m_lastReopenMs = MillisecondClock();
+    // A sink of the current choice: for a device, the host's default one now.
+    m_sink = host::MakeAudioSink();
+    if (!OpenSink(m_mixer.Format())) return false;
+    m_outputGone = false;
+    return true;
+}
+
+void DirectSound::RetryOutput() {
+    if (m_outputGone && MillisecondClock() - m_lastReopenMs >= kReopenIntervalMs) ReopenOutput();
 }
 
 HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer,
@@ -101,6 +132,7 @@ HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
     if (!desc || !buffer || desc->dwSize != sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
     if (!m_initialized) return DSERR_UNINITIALIZED;
     if (m_level == 0) return DSERR_INVALIDCALL;
+    RetryOutput();
     CatchUp();
 
     if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
@@ -149,6 +181,7 @@ HRESULT DirectSound::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original,
     if (!m_initialized) return DSERR_UNINITIALIZED;
     auto* source = dynamic_cast<SoundBuffer*>(original);
     if (!source || source->Device() != this) return DSERR_INVALIDCALL;
+    RetryOutput();
     CatchUp();
     SampleStore* store = source->Store();
     ++store->owners;
@@ -185,8 +218,13 @@ HRESULT CreateDirectSoundObject(REFIID iid, void** object) {
 
 namespace vorn::host {
 
-void AudioDeviceLost() {
-    if (platform::DirectSound* device = platform::DirectSound::Holder()) device->LoseAll();
+void AudioDeviceRemoved(std::uint32_t id) {
+    platform::DirectSound* device = platform::DirectSound::Holder();
+    if (device && id != 0 && device->OutputDeviceId() == id) device->OutputRemoved();
+}
+
+void AudioDeviceAdded() {
+    if (platform::DirectSound* device = platform::DirectSound::Holder()) device->ReopenOutput();
 }
 
 }  // namespace vorn::host

@@ -227,6 +227,7 @@ HRESULT SoundBuffer::Restore() {
     HRESULT failure;
     if (InjectedFailure("IDirectSoundBuffer::Restore", this, DSERR_BUFFERLOST, failure))
         return failure;
+    m_device->RetryOutput();
     m_lost = false;
     return DS_OK;
 }
@@ -298,6 +299,9 @@ HRESULT PrimaryBuffer::SetPan(LONG) { return DSERR_CONTROLUNAVAIL; }
 HRESULT PrimaryBuffer::SetFrequency(DWORD) { return DSERR_CONTROLUNAVAIL; }
 HRESULT PrimaryBuffer::Stop() { return DS_OK; }
 HRESULT PrimaryBuffer::Unlock(LPVOID, DWORD, LPVOID, DWORD) { return DSERR_INVALIDCALL; }
-HRESULT PrimaryBuffer::Restore() { return DS_OK; }
+HRESULT PrimaryBuffer::Restore() {
+    m_device->RetryOutput();
+    return DS_OK;
+}
 
 }  // namespace vorn::platform

@@ -39,6 +39,17 @@ public:
     // Opens the output again in another format. False (old format kept) on failure.
     bool ChangeOutputFormat(const host::AudioFormat& format);
 
+    // The id of the host device the output plays on (0 while it is closed).
+    std::uint32_t OutputDeviceId() const { return m_sink ? m_sink->DeviceId() : 0; }
+    // The output's device went away: every buffer is lost, and the output is opened
+    // again in the mixer's format on the device the host offers now. The voices, the
+    // mixer's extra source and the format stay as they were.
+    void OutputRemoved();
+    // Opens an output that went away, if it did: true when the output is open.
+    bool ReopenOutput();
+    // ReopenOutput, at most once a second while no output will open.
+    void RetryOutput();
+
     void Attach(SoundBuffer* buffer) { m_buffers.push_back(buffer); }
     void Detach(SoundBuffer* buffer);
     void ForgetPrimary() { m_primary = nullptr; }
@@ -51,6 +62,8 @@ private:
     bool OpenSink(const host::AudioFormat& format);
 
     bool m_initialized = false;
+    bool m_outputGone = false;  // the output went away and could not be opened again
+    DWORD m_lastReopenMs = 0;   // when it was last tried
     DWORD m_level = 0;
     std::unique_ptr<host::AudioSink> m_sink;
     std::vector<SoundBuffer*> m_buffers;

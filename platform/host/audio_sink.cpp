@@ -22,7 +22,8 @@ std::atomic<AudioSinkChoice> g_choice{AudioSinkChoice::kProgramOptions};
 std::atomic<CaptureRecorder> g_recorder{nullptr};
 
 class ClockedSink;
-ClockedSink* g_openClockedSink = nullptr;  // main thread: pulled by the event pump too
+ClockedSink* g_openClockedSink = nullptr;           // main thread: pulled by the event pump too
+std::atomic<std::uint32_t> g_lastClockedSinkId{0};  // ids count down from the top
 constexpr int kScratchFrames = 1024;
 
 void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
@@ -89,7 +90,7 @@ private:
 class ClockedSink final : public AudioSink {
 public:
     ClockedSink(std::string path, bool recordForTests)
-        : m_path(std::move(path)), m_recordForTests(recordForTests) {}
+        : m_path(std::move(path)), m_recordForTests(recordForTests), m_id(--g_lastClockedSinkId) {}
     ~ClockedSink() override { Close(); }
 
     bool Open(const AudioFormat& format, int, AudioSource source, void* context) override {
@@ -145,10 +146,12 @@ public:
     }
 
     bool Threaded() const override { return false; }
+    std::uint32_t DeviceId() const override { return m_open ? m_id : 0; }
 
 private:
     std::string m_path;
     bool m_recordForTests;
+    std::uint32_t m_id;
     bool m_open = false;
     AudioFormat m_format;
     AudioSource m_source = nullptr;
@@ -202,6 +205,7 @@ public:
     }
 
     bool Threaded() const override { return true; }
+    std::uint32_t DeviceId() const override { return m_device; }
 
 private:
     static void Callback(void* self, Uint8* stream, int length) {
@@ -222,6 +226,7 @@ public:
     void Pull() override {}
     void Close() override {}
     bool Threaded() const override { return false; }
+    std::uint32_t DeviceId() const override { return 0; }
 };
 
 }  // namespace
@@ -233,6 +238,25 @@ void PullAudioSink() {
 }
 
 void SetCaptureRecorder(CaptureRecorder recorder) { g_recorder = recorder; }
+
+namespace {
+
+bool QueueOutputDeviceEvent(Uint32 type, std::uint32_t which) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    SDL_Event event{};
+    event.type = type;
+    event.adevice.which = which;
+    event.adevice.iscapture = 0;
+    return SDL_PushEvent(&event) == 1;
+}
+
+}  // namespace
+
+bool QueueAudioDeviceRemoval(std::uint32_t id) {
+    return QueueOutputDeviceEvent(SDL_AUDIODEVICEREMOVED, id);
+}
+
+bool QueueAudioDeviceArrival() { return QueueOutputDeviceEvent(SDL_AUDIODEVICEADDED, 0); }
 
 std::unique_ptr<AudioSink> MakeAudioSink() {
     switch (g_choice.load()) {

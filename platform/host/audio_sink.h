@@ -42,6 +42,11 @@ public:
     virtual void Close() = 0;
     // Whether the source runs on a thread of its own (the device sink).
     virtual bool Threaded() const = 0;
+    // The id by which the host's device events name this output while it is open, else
+    // 0. The null and capture sinks take ids of their own, from the top of the range
+    // (the host numbers its open devices from 1), so that tests can take their output
+    // away as the host takes a device's.
+    virtual std::uint32_t DeviceId() const = 0;
 };
 
 // Which sink MakeAudioSink makes: the one the program's options choose (--audio FILE:
@@ -61,7 +66,18 @@ std::unique_ptr<AudioSink> MakeAudioSink();
 // a recording keeps up with time even while no sound is touched.
 void PullAudioSink();
 
-// A host audio device went away: every sound buffer is lost. Set by the event pump.
-void AudioDeviceLost();
+// The host's output device events, passed on by the event pump on the main thread. When
+// the output of the sound device is removed, every sound buffer is lost and the output
+// is opened again at once, in the same format, on whatever device the host offers now;
+// when none opens, it is tried again when the host reports a device added, and when the
+// game next makes a buffer (as it does restoring lost ones), at most once a second.
+void AudioDeviceRemoved(std::uint32_t id);
+void AudioDeviceAdded();
+
+// Queue the host's events for the removal of the output device with the id, and for an
+// output device added, exactly as the host queues them when a device is unplugged or
+// plugged in (tests). False without an event queue.
+bool QueueAudioDeviceRemoval(std::uint32_t id);
+bool QueueAudioDeviceArrival();
 
 }  // namespace vorn::host

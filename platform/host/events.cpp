@@ -10,6 +10,7 @@
 #include "platform/host/audio_sink.h"
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
+#include "platform/host/input_script.h"
 #include "platform/host/window_registry.h"
 #include "platform/mci/cd_audio.h"
 #include "platform/user/message_queue.h"
@@ -187,6 +188,7 @@ void PumpEvents() {
     platform::PollCdAudio();
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     RunTasks();
+    FollowInputScript();
     bool focusChanged = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -199,7 +201,10 @@ void PumpEvents() {
                 TranslateWindowEvent(event.window, focusChanged);
                 break;
             case SDL_AUDIODEVICEREMOVED:
-                if (!event.adevice.iscapture) AudioDeviceLost();
+                if (!event.adevice.iscapture) AudioDeviceRemoved(event.adevice.which);
+                break;
+            case SDL_AUDIODEVICEADDED:
+                if (!event.adevice.iscapture) AudioDeviceAdded();
                 break;
             case SDL_QUIT:
                 // An interrupt or the session ending: close every window the usual way.

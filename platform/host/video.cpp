@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/host/host.h"
+#include "platform/host/input_script.h"
 
 namespace vorn::host {
 namespace {
@@ -47,6 +48,7 @@ bool EnsureVideo() {
     const char* current = SDL_GetCurrentVideoDriver();
     g_headless = current && std::strcmp(current, "dummy") == 0;
     g_started = true;
+    StartInputScript();  // its devices must exist before the game initialises its own
     return true;
 }
 

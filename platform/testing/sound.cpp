@@ -78,4 +78,12 @@ void LoseAllSoundBuffers() {
     }
 }
 
+bool SimulateAudioDeviceRemoval() {
+    platform::DirectSound* device = platform::DirectSound::Holder();
+    const std::uint32_t id = device ? device->OutputDeviceId() : 0;
+    return id != 0 && host::QueueAudioDeviceRemoval(id);
+}
+
+bool SimulateAudioDeviceArrival() { return host::QueueAudioDeviceArrival(); }
+
 }  // namespace vorn::testing

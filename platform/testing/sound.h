@@ -42,4 +42,11 @@ void PumpAudio();
 void LoseSoundBuffer(IDirectSoundBuffer* buffer);
 void LoseAllSoundBuffers();
 
+// The output device of the open sound device is unplugged, or a device is plugged in:
+// the host's event is queued and handled where messages are pumped, as the host's own
+// (the null and capture sinks count as devices here). False when no output is open or
+// no event queue runs yet (nothing made a window).
+bool SimulateAudioDeviceRemoval();
+bool SimulateAudioDeviceArrival();
+
 }  // namespace vorn::testing

@@ -172,17 +172,24 @@ static_assert(PlacesDiffer(&FrameDevice::start) && PlacesDiffer(&FrameDevice::pa
                   PlacesDiffer(&FrameDevice::resume) && PlacesDiffer(&FrameDevice::terminate),
               "two devices share a place in a device step");
 
-// Runs a step's actions in order; a start action that fails stops the step.
+CGameFrame::DeviceStepObserver g_stepObserver = nullptr;
+
+// Runs a step's actions in order, telling the observer after each; a start action that
+// fails stops the step.
 template <auto Member>
-bool RunStep(CGameFrame& frame) {
+bool RunStep(CGameFrame& frame, const char* stepName) {
     static constexpr auto kOrder = InStepOrder(Member);
     for (std::size_t i = 0; i < kOrder.second; ++i) {
-        const auto action = (kOrder.first[i]->*Member).action;
+        const FrameDevice& device = *kOrder.first[i];
+        const auto action = (device.*Member).action;
+        bool succeeded = true;
         if constexpr (std::is_same_v<decltype(action), const StartAction>) {
-            if (!action(frame)) return false;
+            succeeded = action(frame);
         } else {
             action(frame);
         }
+        if (g_stepObserver) g_stepObserver(stepName, device.name);
+        if (!succeeded) return false;
     }
     return true;
 }
@@ -196,14 +203,16 @@ bool CGameFrame::StartDevices() {
         MsgBox("CreateWindowに失敗", "再起動すればなおるかも？");
         return false;
     }
-    return RunStep<&FrameDevice::start>(*this);
+    return RunStep<&FrameDevice::start>(*this, "start");
 }
 
-void CGameFrame::PauseDevices() { RunStep<&FrameDevice::pause>(*this); }
+void CGameFrame::PauseDevices() { RunStep<&FrameDevice::pause>(*this, "pause"); }
 
-void CGameFrame::ResumeDevices() { RunStep<&FrameDevice::resume>(*this); }
+void CGameFrame::ResumeDevices() { RunStep<&FrameDevice::resume>(*this, "resume"); }
 
-void CGameFrame::TerminateDevices() { RunStep<&FrameDevice::terminate>(*this); }
+void CGameFrame::TerminateDevices() { RunStep<&FrameDevice::terminate>(*this, "terminate"); }
+
+void CGameFrame::SetDeviceStepObserver(DeviceStepObserver observer) { g_stepObserver = observer; }
 
 void CGameFrame::Present() { m_DirectDraw.Present(); }
 

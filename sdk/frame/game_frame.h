@@ -86,6 +86,12 @@ public:
     // start (not because SetupGame quit or another copy runs).
     bool HasStartFailed() const { return m_bStartFailed; }
 
+    // A debugging aid: when set, called on the main thread after each device's action in
+    // a device step, with the step's name ("start", "pause", "resume", "terminate") and
+    // the device's ("display", "sound effects", "timers", ...), in the order they run.
+    using DeviceStepObserver = void (*)(const char* step, const char* device);
+    static void SetDeviceStepObserver(DeviceStepObserver observer);
+
     // Settings, changed by the game before Start ends.
     bool m_bMultiInstance = false;        // skip the single-instance check
     bool m_bPauseOnDeactivate = true;     // pause while the application is inactive

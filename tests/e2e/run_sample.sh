@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs one sample program on its own virtual X server and drives it like a player:
 #
-#   run_sample.sh PROGRAM STEP...
+#   run_sample.sh PROGRAM [--audio] [--input-script] STEP...
 #
-# PROGRAM is the built program (it runs in its own folder, next to its pictures). The
+# PROGRAM is the built program (it runs in its own folder, next to its pictures). With
+# --audio it records its sound output (the host option --audio) for the loud and quiet
+# steps; with --input-script it follows a script of joystick and MIDI keyboard input
+# (VORN_INPUT_SCRIPT, see platform/host/input_script.h) that the input steps write. The
 # steps run in order; the first that fails ends the test with status 1. Frame regions
 # are WxH+X+Y in the program's 640x480 frame.
 #
@@ -19,17 +22,35 @@
 #                         apart agree in it); the last screenshot is NAME
 #   second-start          a second copy ends by itself (status 0) and the first runs on
 #   quits-on:KEY          KEY ends the program with status 0 within a few seconds
+#   blur                  the focus leaves the program's window (to the root window)
+#   focus                 the focus comes back to the program's window
+#   changes:A:B:REGION:F  take screenshots called B until at least the fraction F of
+#                         REGION's pixels differ from A (a slow program gets time)
+#   input:LINE            append LINE to the input script
+#   mark:NAME             note how far the recording has come
+#   loud:A:B:LEVEL        the recording between marks A and B has a root mean square of
+#   quiet:A:B:LEVEL       at least (loud) or at most (quiet) LEVEL (of 32767)
 #
-# Ends with status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing; a program
-# that is not built fails the test.
+# Ends with status 77 (skipped) when Xvfb, xdotool or ImageMagick (or, for --audio,
+# python3) is missing; a program that is not built fails the test.
 set -u
 
 readonly SKIP=77
 readonly STEP_TIMEOUT=10   # seconds a program may take to start or to end
 readonly STILL_TIMEOUT=30  # seconds a region may take to come to rest
 
-program=${1:?usage: run_sample.sh PROGRAM STEP...}
+program=${1:?usage: run_sample.sh PROGRAM [--audio] [--input-script] STEP...}
 shift
+record_audio=false
+input_script=false
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+        --audio) record_audio=true ;;
+        --input-script) input_script=true ;;
+        *) echo "FAIL: unknown option $1"; exit 1 ;;
+    esac
+    shift
+done
 
 for tool in Xvfb xdotool import identify convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -37,6 +58,10 @@ for tool in Xvfb xdotool import identify convert compare; do
         exit $SKIP
     fi
 done
+if $record_audio && ! command -v python3 >/dev/null 2>&1; then
+    echo "SKIP: python3 is not installed"
+    exit $SKIP
+fi
 if [[ ! -x $program ]]; then
     echo "FAIL: $program is not built"
     exit 1
@@ -100,8 +125,17 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # ---- the program ----------------------------------------------------------------------
 
 folder=$(dirname "$program")
+program_options=()
+if $record_audio; then
+    program_options+=(--audio "$work/audio.wav")
+fi
+if $input_script; then
+    : >"$work/input.script"
+    export VORN_INPUT_SCRIPT=$work/input.script
+fi
 start_program() {  # starts a copy in its folder; its pid in $! of the caller's view
-    (cd "$folder" && exec "./$(basename "$program")") >>"$work/program.log" 2>&1 &
+    (cd "$folder" && exec "./$(basename "$program")" "${program_options[@]}") \
+        >>"$work/program.log" 2>&1 &
 }
 
 # The program's newest visible window, focused so that it receives the keys.
@@ -166,10 +200,44 @@ difference() {
         'BEGIN { printf "%.4f", d / (w * h) }'
 }
 
+# The recording's length in frames so far (its header is written first, its data as
+# it is made).
+recorded_frames() {
+    python3 - "$work/audio.wav" <<'PY'
+import os, struct, sys
+with open(sys.argv[1], "rb") as f:
+    header = f.read(44)
+channels, = struct.unpack_from("<H", header, 22)
+bits, = struct.unpack_from("<H", header, 34)
+print((os.path.getsize(sys.argv[1]) - 44) // (channels * bits // 8))
+PY
+}
+
+# The root mean square of the recording's samples between two frames, as 16-bit values.
+recorded_level() {
+    python3 - "$work/audio.wav" "$1" "$2" <<'PY'
+import array, math, struct, sys
+path, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+with open(path, "rb") as f:
+    header = f.read(44)
+    channels, = struct.unpack_from("<H", header, 22)
+    bits, = struct.unpack_from("<H", header, 34)
+    size = channels * bits // 8
+    f.seek(44 + first * size)
+    data = f.read(max(0, last - first) * size)
+if bits == 16:
+    samples = array.array("h", data[: len(data) // 2 * 2])
+else:
+    samples = [(b - 128) * 256 for b in data]
+print("%.1f" % math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0)
+PY
+}
+
 press() {
     xdotool keydown "$1" && sleep 0.1 && xdotool keyup "$1" && sleep 0.1
 }
 
+declare -A marks  # the recording's length in frames at each mark
 for step in "$@"; do
     IFS=: read -r -a part <<<"$step"
     echo "step: $step"
@@ -236,6 +304,47 @@ for step in "$@"; do
             second_pid=
             ((exit_status == 0)) || fail "the second copy ended with status $exit_status"
             alive || fail "the first copy ended when the second started"
+            ;;
+        blur)
+            root=$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n1)
+            [[ -n $root ]] && xdotool windowfocus "$root" ||
+                fail "the focus cannot move to the root window"
+            ;;
+        focus)
+            find_window
+            ;;
+        changes)
+            for ((n = 0; ; n++)); do
+                screenshot "${part[2]}"
+                changed=$(difference "${part[1]}" "${part[2]}" "${part[3]}")
+                awk -v c="$changed" -v f="${part[4]}" 'BEGIN { exit !(c >= f) }' && break
+                ((n < STEP_TIMEOUT * 2)) ||
+                    fail "${part[3]} of ${part[1]} did not change ($changed differs)"
+                sleep 0.5
+            done
+            echo "  $changed of ${part[3]} differs"
+            ;;
+        input)
+            $input_script || fail "input without --input-script"
+            echo "${step#input:}" >>"$work/input.script"
+            ;;
+        mark)
+            $record_audio || fail "mark without --audio"
+            marks[${part[1]}]=$(recorded_frames) || fail "the recording cannot be read"
+            ;;
+        loud | quiet)
+            [[ -n ${marks[${part[1]}]:-} && -n ${marks[${part[2]}]:-} ]] ||
+                fail "no mark ${part[1]} or ${part[2]}"
+            from=${marks[${part[1]}]} to=${marks[${part[2]}]}
+            level=$(recorded_level "$from" "$to")
+            echo "  level $level from frame $from to $to"
+            if [[ ${part[0]} == loud ]]; then
+                awk -v l="$level" -v m="${part[3]}" 'BEGIN { exit !(l >= m) }' ||
+                    fail "the recording from ${part[1]} to ${part[2]} is quiet ($level)"
+            else
+                awk -v l="$level" -v m="${part[3]}" 'BEGIN { exit !(l <= m) }' ||
+                    fail "the recording from ${part[1]} to ${part[2]} is not quiet ($level)"
+            fi
             ;;
         quits-on)
             press "${part[1]}"

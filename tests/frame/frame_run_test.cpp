@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -97,6 +98,142 @@ TEST(FrameRun, DeactivationPausesSoundsAndLostOnesReloadFirst) {
                                   "activated: playing 1 0 1 pauses 0 1 0",
                                   "reloaded looped 1 0 from the start 1",
                               }));
+}
+
+// The frame's device steps, traced from the probe after each device's action with what
+// the devices show: a sound's playing flag and pause count, the MIDI player's and the
+// channels it silenced (volume 0) or reset (all sound off) on the recording MIDI output,
+// the CD device's own mode and CCDDA's pause count, a timer, and the frames presented
+// since the deactivation (the pause screen). Each pause and each resume happens exactly
+// once, where its step puts it.
+const std::vector<std::string> kStartTrace = {
+    "start display: sound 0 joystick 0 midi in 0/0",
+    "start keyboard: sound 0 joystick 0 midi in 0/0",
+    "start CD audio: sound 0 joystick 0 midi in 0/0",
+    "start sound device: sound 1 joystick 0 midi in 0/0",
+    "start joystick: sound 1 joystick 1 midi in 0/0",
+    "start MIDI input: sound 1 joystick 1 midi in 1/1",
+    "start MIDI player: sound 1 joystick 1 midi in 1/1",
+};
+
+// The lines of `lines` from the first that starts with `first` up to the one that
+// starts with `last`, both included (empty when either is missing).
+std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& first,
+                                 const std::string& last) {
+    const auto starts = [](const std::string& prefix) {
+        return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
+    };
+    const auto begin = std::find_if(lines.begin(), lines.end(), starts(first));
+    const auto end = std::find_if(begin, lines.end(), starts(last));
+    if (end == lines.end()) return {};
+    return {begin, end + 1};
+}
+
+TEST(FrameRun, DeviceStepsRunOnceEachInTheirOrders) {
+    vorn::test::TempDir folder;
+    const ChildResult run = Probe({"devicesteps"}, folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto lines = Lines(run.out);
+    EXPECT_EQ(Section(lines, "start display", "start MIDI player"), kStartTrace) << run.out;
+    EXPECT_EQ(
+        Section(lines, "before", "end"),
+        (std::vector<std::string>{
+            "before: sound 1/0 midi 1/0 mutes 0 resets 16 cd play/0 timer 0 screen 0",
+            "pause sound effects: sound 0/1 midi 1/0 mutes 0 resets 0 cd play/0 timer 0 screen 0",
+            "pause MIDI player: sound 0/1 midi 0/1 mutes 16 resets 0 cd play/0 timer 0 screen 0",
+            "pause CD audio: sound 0/1 midi 0/1 mutes 0 resets 0 cd stop/1 timer 0 screen 0",
+            "pause timers: sound 0/1 midi 0/1 mutes 0 resets 0 cd stop/1 timer 1 screen 0",
+            "pause display: sound 0/1 midi 0/1 mutes 0 resets 0 cd stop/1 timer 1 screen 1",
+            "deactivated",
+            "resume CD audio: sound 0/1 midi 0/1 mutes 0 resets 0 cd play/0 timer 1 screen 1",
+            "resume sound effects: sound 1/0 midi 0/1 mutes 0 resets 0 cd play/0 timer 1 screen 1",
+            "resume MIDI player: sound 1/0 midi 1/0 mutes 0 resets 16 cd play/0 timer 1 screen 1",
+            "resume timers: sound 1/0 midi 1/0 mutes 0 resets 0 cd play/0 timer 0 screen 1",
+            "activated",
+            "end: sound 1/0 midi 1/0 mutes 0 resets 0 cd play/0 timer 0 screen 1",
+        }))
+        << run.out;
+    // Terminated in the reverse order of their start (the sound device releases the
+    // sounds; the joystick keeps nothing open).
+    EXPECT_EQ(Section(lines, "terminate MIDI player", "terminate display"),
+              (std::vector<std::string>{
+                  "terminate MIDI player: sound 1 joystick 1 midi in 1/1",
+                  "terminate MIDI input: sound 1 joystick 1 midi in 0/1",
+                  "terminate joystick: sound 1 joystick 1 midi in 0/1",
+                  "terminate sound device: sound 0 joystick 1 midi in 0/1",
+                  "terminate CD audio: sound 0 joystick 1 midi in 0/1",
+                  "terminate keyboard: sound 0 joystick 1 midi in 0/1",
+                  "terminate display: sound 0 joystick 1 midi in 0/1",
+              }))
+        << run.out;
+}
+
+// A sound, song, CD track and timer that the game paused itself count the frame's pause
+// on top of its own and stay paused after the frame's resume: nothing starts, nothing
+// is sent to the MIDI output.
+TEST(FrameRun, WhatTheGamePausedStaysPausedAcrossDeactivation) {
+    vorn::test::TempDir folder;
+    const ChildResult run = Probe({"devicesteps", "gamepaused"}, folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(
+        Section(Lines(run.out), "before", "end"),
+        (std::vector<std::string>{
+            "before: sound 0/1 midi 0/1 mutes 16 resets 16 cd stop/1 timer 1 screen 0",
+            "pause sound effects: sound 0/2 midi 0/1 mutes 0 resets 0 cd stop/1 timer 1 screen 0",
+            "pause MIDI player: sound 0/2 midi 0/2 mutes 0 resets 0 cd stop/1 timer 1 screen 0",
+            "pause CD audio: sound 0/2 midi 0/2 mutes 0 resets 0 cd stop/2 timer 1 screen 0",
+            "pause timers: sound 0/2 midi 0/2 mutes 0 resets 0 cd stop/2 timer 1 screen 0",
+            "pause display: sound 0/2 midi 0/2 mutes 0 resets 0 cd stop/2 timer 1 screen 1",
+            "deactivated",
+            "resume CD audio: sound 0/2 midi 0/2 mutes 0 resets 0 cd stop/1 timer 1 screen 1",
+            "resume sound effects: sound 0/1 midi 0/2 mutes 0 resets 0 cd stop/1 timer 1 screen 1",
+            "resume MIDI player: sound 0/1 midi 0/1 mutes 0 resets 0 cd stop/1 timer 1 screen 1",
+            "resume timers: sound 0/1 midi 0/1 mutes 0 resets 0 cd stop/1 timer 1 screen 1",
+            "activated",
+            "end: sound 0/1 midi 0/1 mutes 0 resets 0 cd stop/1 timer 1 screen 1",
+        }))
+        << run.out;
+}
+
+// No sound device, MIDI port, synthesizer, CD or joystick: start-up goes on past each
+// of them without a dialog, the game's calls do nothing (or fail with their codes) and
+// the program runs and closes normally. The error log holds the sound device's failure
+// from start-up, then what the game's own CD calls report.
+TEST(FrameRun, StartUpWithoutOptionalDevicesRunsSilently) {
+    vorn::test::TempDir folder;
+    const ChildResult run = Probe({"nodevices"}, folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
+                                  "start display: sound 0 joystick 0 midi in 0/0",
+                                  "start keyboard: sound 0 joystick 0 midi in 0/0",
+                                  "start CD audio: sound 0 joystick 0 midi in 0/0",
+                                  "start sound device: sound 0 joystick 0 midi in 0/0",
+                                  "start joystick: sound 0 joystick 0 midi in 0/0",
+                                  "start MIDI input: sound 0 joystick 0 midi in 1/0",
+                                  "start MIDI player: sound 0 joystick 0 midi in 1/0",
+                                  "sound load 0 play 0 playing 0",
+                                  "song load 0 play 0",
+                                  "cd open 1 play 1",
+                                  "frame 1 joystick update 1 pressed 0 midi in update 0 pressed 0",
+                                  "deactivated",
+                                  "activated",
+                                  "frame 2 joystick update 1 pressed 0 midi in update 0 pressed 0",
+                                  "terminate MIDI player: sound 0 joystick 0 midi in 1/0",
+                                  "terminate MIDI input: sound 0 joystick 0 midi in 0/0",
+                                  "terminate joystick: sound 0 joystick 0 midi in 0/0",
+                                  "terminate sound device: sound 0 joystick 0 midi in 0/0",
+                                  "terminate CD audio: sound 0 joystick 0 midi in 0/0",
+                                  "terminate keyboard: sound 0 joystick 0 midi in 0/0",
+                                  "terminate display: sound 0 joystick 0 midi in 0/0",
+                              }));
+    const auto log = Lines(vorn::test::ReadHostFile(folder.file("ErrorLog.txt")));
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_NE(log[0].find("CDirectSound::Initializeに失敗"), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("CCDDA::OpenでMCI_OPENに失敗"), std::string::npos) << log[1];
+    EXPECT_NE(log[2].find("CCDDA::PlayDWが、Openされていないのに呼び出されました"),
+              std::string::npos)
+        << log[2];
 }
 
 // --audio records the program's whole sound output: the sound played at the first

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/testing/midi.h"
 #include "platform/testing/testing.h"
 #include "vornsdk.h"
 
@@ -20,6 +22,8 @@ std::thread g_waker;
 // pause: a timer the game lets run and one it paused itself.
 CTimer* g_runningTimer = nullptr;
 CTimer* g_gamePausedTimer = nullptr;
+// devicesteps: trace the pause and resume steps from now on.
+bool g_watchingSteps = false;
 
 void Trace(const char* format, ...) {
     va_list args;
@@ -70,14 +74,115 @@ void TraceSounds(const char* when) {
 
 long Presented() { return vorn::testing::PresentedFrames(); }
 
+// devicesteps: every device in use while the application is deactivated and activated
+// again; the frame's device steps are traced with what each device shows after its
+// action. With the argument "gamepaused" the game has paused its sound, song, CD track
+// and timer itself first. nodevices: a machine without sound, MIDI, CD or joystick.
+long g_presentedAtDeactivation = 0;
+std::size_t g_midiSeen = 0;  // recorded MIDI messages already looked at
+
+// A format 0 song of one channel: a note every beat for 40 beats (20 s at the default
+// tempo); no controller messages of its own.
+std::vector<BYTE> LongSong() {
+    std::vector<BYTE> track;
+    for (int beat = 0; beat < 40; ++beat) {
+        const BYTE note = static_cast<BYTE>(60 + beat % 12);
+        track.insert(track.end(), {0x00, 0x90, note, 0x40, 0x83, 0x60, 0x80, note, 0x00});
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::vector<BYTE> song = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
+                              0,   0,   1,   0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    const auto size = static_cast<std::uint32_t>(track.size());
+    for (int shift = 24; shift >= 0; shift -= 8) song.push_back(static_cast<BYTE>(size >> shift));
+    song.insert(song.end(), track.begin(), track.end());
+    return song;
+}
+
+// What the CD device itself says it is doing.
+const char* CdMode() {
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_MODE;
+    if (mciSendCommand(GetCDDA()->GetDeviceID(), MCI_STATUS, MCI_STATUS_ITEM,
+                       reinterpret_cast<DWORD_PTR>(&status)) != 0)
+        return "none";
+    switch (status.dwReturn) {
+        case MCI_MODE_PLAY:
+            return "play";
+        case MCI_MODE_STOP:
+            return "stop";
+        default:
+            return "other";
+    }
+}
+
+// The MIDI messages the player sent since the last look that silence (volume 0) or
+// reset (all sound off) a channel.
+std::pair<int, int> NewMutesAndResets() {
+    const auto recorded = vorn::testing::RecordedMidiOutput();
+    int mutes = 0, resets = 0;
+    for (std::size_t i = g_midiSeen; i < recorded.size(); ++i) {
+        const DWORD message = recorded[i].message;
+        if (recorded[i].kind != vorn::testing::RecordedMidi::Kind::Short ||
+            (message & 0xF0) != 0xB0)
+            continue;
+        const DWORD control = (message >> 8) & 0x7F, value = (message >> 16) & 0x7F;
+        if (control == 7 && value == 0) ++mutes;
+        if (control == 120) ++resets;
+    }
+    g_midiSeen = recorded.size();
+    return {mutes, resets};
+}
+
+// The devices that start and terminate, as the game sees them through the accessors.
+std::string StartedDevices() {
+    char text[160];
+    std::snprintf(text, sizeof text, "sound %d joystick %d midi in %d/%d",
+                  CDirectSound::GetCurrentDevice() != nullptr, GetJoyStick()->IsAvailable(),
+                  GetMIDIInput()->IsOpen(), GetMIDIInput()->GetDeviceCount());
+    return text;
+}
+
+// What is playing and how often each thing is paused.
+std::string PlayingDevices() {
+    const auto [mutes, resets] = NewMutesAndResets();
+    char text[200];
+    std::snprintf(
+        text, sizeof text, "sound %d/%d midi %d/%d mutes %d resets %d cd %s/%d timer %d screen %ld",
+        g_looped->IsPlay(), g_looped->GetPauseCount(), GetMIDIPlayer()->IsPlaying(),
+        GetMIDIPlayer()->GetPauseCount(), mutes, resets, CdMode(), GetCDDA()->GetPauseCount(),
+        g_runningTimer->IsPaused(), Presented() - g_presentedAtDeactivation);
+    return text;
+}
+
+void ObserveDeviceStep(const char* step, const char* device) {
+    const std::string name = step;
+    if (name == "start" || name == "terminate") {
+        Trace("%s %s: %s", step, device, StartedDevices().c_str());
+    } else if (g_watchingSteps) {
+        Trace("%s %s: %s", step, device, PlayingDevices().c_str());
+    }
+}
+
 // Traces the application's activation as the frame sees it (asked after the frame,
 // which registers first), and activates the application when the waker thread asks.
 class ActivationProbe : public CWindowHook {
 public:
     static constexpr UINT kActivate = WM_USER + 1;
+    static constexpr UINT kDeactivate = WM_USER + 2;
 
     LRESULT OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
-        if (message == WM_ACTIVATEAPP && g_looped) {
+        if (message == WM_ACTIVATEAPP &&
+            (g_scenario == "devicesteps" || g_scenario == "nodevices")) {
+            // Activated again at once; the frame has run its steps before this hook.
+            if (wParam == 0) {
+                Trace("deactivated");
+                vorn::testing::SimulateActivation();
+            } else {
+                Trace("activated");
+                g_watchingSteps = false;
+                if (g_scenario == "devicesteps") Frame().Quit();
+            }
+        } else if (message == WM_ACTIVATEAPP && g_looped) {
             if (wParam == 0) {
                 TraceSounds("deactivated");
                 vorn::testing::LoseSoundBuffer(g_lostSound->GetBuffer());
@@ -97,6 +202,12 @@ public:
                       g_gamePausedTimer->IsPaused());
             if (GetCDDA()->IsOpen())
                 Trace("cd playing %d pauses %d", GetCDDA()->IsPlay(), GetCDDA()->GetPauseCount());
+        } else if (message == kDeactivate) {
+            g_watchingSteps = true;
+            g_presentedAtDeactivation = Presented();
+            Trace("before: %s", PlayingDevices().c_str());
+            vorn::testing::SimulateDeactivation();
+            return 1;
         } else if (message == kActivate) {
             Trace("activate");
             vorn::testing::SimulateActivation();
@@ -177,6 +288,59 @@ void SoundRecordCallBack(int event) {
         sound.Play();
     } else if (event == EVENT_FRAME && ++g_frames == 10) {
         Frame().Quit();
+    }
+}
+
+void DeviceStepsCallBack(int event) {
+    if (event == EVENT_INIT) {
+        g_probe.AddHook(Frame().GetHWnd());
+        WriteRampWave("ramp.wav", 44100);
+        g_looped = new CSound;
+        g_looped->LoadWaveFile("ramp.wav");
+        g_looped->PlayLoop();
+        g_runningTimer = new CTimer;
+        const std::vector<BYTE> song = LongSong();
+        if (GetMIDIPlayer()->LoadSong(song.data(), static_cast<DWORD>(song.size())) != 0 ||
+            GetMIDIPlayer()->Play() != 0)
+            Trace("no song");
+        // To the disc's end (4.5 s): still playing when the application is deactivated.
+        if (GetCDDA()->Open(VORN_CD_IMAGE) != 0 || GetCDDA()->PlayToEnd(1) != 0) Trace("no cd");
+        if (g_argument == "gamepaused") {
+            g_looped->Pause();
+            GetMIDIPlayer()->Pause();
+            GetCDDA()->Pause();
+            g_runningTimer->Pause();
+        }
+    } else if (event == EVENT_FRAME && ++g_frames == 3) {
+        // Deactivated once this frame has been presented.
+        PostMessageA(Frame().GetHWnd(), ActivationProbe::kDeactivate, 0, 0);
+    } else if (event == EVENT_END) {
+        Trace("end: %s", PlayingDevices().c_str());
+    }
+}
+
+// nodevices: the game uses each device as usual; none of them is there.
+void NoDevicesCallBack(int event) {
+    if (event == EVENT_INIT) {
+        g_probe.AddHook(Frame().GetHWnd());
+        WriteRampWave("ramp.wav", 441);
+        static CSound sound;
+        const int loaded = sound.LoadWaveFile("ramp.wav");
+        const int played = sound.Play();
+        Trace("sound load %d play %d playing %d", loaded, played, sound.IsPlay());
+        const std::vector<BYTE> song = LongSong();
+        CMIDIPlayer* player = GetMIDIPlayer();
+        const int songLoaded = player->LoadSong(song.data(), static_cast<DWORD>(song.size()));
+        Trace("song load %d play %d", songLoaded, player->Play());
+        const int opened = GetCDDA()->Open();
+        Trace("cd open %d play %d", opened, GetCDDA()->Play(1));
+    } else if (event == EVENT_FRAME) {
+        ++g_frames;
+        Trace("frame %d joystick update %d pressed %d midi in update %d pressed %d", g_frames,
+              GetJoyStick()->Update(), GetJoyStick()->IsPress(0), GetMIDIInput()->Update(),
+              GetMIDIInput()->IsPress(60));
+        if (g_frames == 1) vorn::testing::SimulateDeactivation();
+        if (g_frames == 2) Frame().Quit();
     }
 }
 
@@ -277,6 +441,20 @@ void SetupGame() {
         Frame().SetCallBack(SoundPauseCallBack);
     } else if (g_scenario == "soundrecord") {
         Frame().SetCallBack(SoundRecordCallBack);
+    } else if (g_scenario == "devicesteps") {
+        vorn::testing::RecordMidiOutput(true);
+        vorn::testing::SetSimulatedMidiInputs(1);
+        if (vorn::testing::AttachJoystick() < 0) Trace("no joystick");
+        CGameFrame::SetDeviceStepObserver(ObserveDeviceStep);
+        Frame().SetCallBack(DeviceStepsCallBack);
+    } else if (g_scenario == "nodevices") {
+        CErrorLog::m_bEnabled = true;
+        vorn::testing::UseAudioOutput(vorn::testing::AudioOutput::kNoDevice);
+        for (const char* operation : {"midiOutGetNumDevs", "midiInGetNumDevs", "fluid_synth",
+                                      "joyGetNumDevs", "mciSendCommand"})
+            vorn::testing::FailAlways(operation);
+        CGameFrame::SetDeviceStepObserver(ObserveDeviceStep);
+        Frame().SetCallBack(NoDevicesCallBack);
     } else if (g_scenario == "instance") {
         Frame().SetCallBack(InstanceCallBack);
     } else if (g_scenario == "counting") {

@@ -2,6 +2,8 @@
 // buffers, and the controls, heard through the capture sink.
 #include <cmath>
 
+#include "platform/host/host.h"
+
 #include "sound_effect_fixture.h"
 
 namespace sound_test {
@@ -110,6 +112,27 @@ TEST_F(SoundPlayTest, PauseAllAndResumeAllKeepTheGamesOwnPauses) {
     EXPECT_EQ(Status(lost), DSBSTATUS_PLAYING);
     EXPECT_EQ(PlayPosition(lost), 0u);
     EXPECT_EQ(lost.GetFileName(), "ramp.wav");
+}
+
+// The output's device is unplugged while a sound loops: the sound is lost, the device's
+// hook reloads it on the next activation, and played again it is heard from its
+// beginning in the output's format (22050 Hz mono), through the output opened again.
+TEST_F(SoundPlayTest, SoundsAreHeardAgainAfterTheOutputDeviceIsRemoved) {
+    ASSERT_TRUE(vorn::host::EnsureVideo());  // the event queue
+    m_sound.PlayLoop();
+    Run(10);
+    ASSERT_TRUE(vorn::testing::SimulateAudioDeviceRemoval());
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_EQ(Status(m_sound), DWORD{DSBSTATUS_BUFFERLOST});
+    m_device.OnMessage(nullptr, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(Status(m_sound), 0u);
+    ASSERT_EQ(m_sound.Play(), 0);
+    const auto out = Run(50);
+    EXPECT_EQ(out.rate, 22050);
+    EXPECT_EQ(out.channels, 1);
+    ASSERT_GE(out.Frames(), 1000u);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(out.Sample(i, 0), i + 1) << i;
 }
 
 TEST_F(SoundPlayTest, RestoreReloadsOnlyALostBuffer) {

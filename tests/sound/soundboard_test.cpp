@@ -2,52 +2,16 @@
 // wave effect and then the MP3 one, each where the demo played it.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/audio_files.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace {
 
 const std::string kFolder = VORN_BINARY_DIR "/samples/soundboard";
-
-struct Segment {
-    double start, end;  // seconds
-    int crossings;      // rising zero crossings of the left channel
-};
-
-// Stretches of sound separated by at least 50 ms of silence.
-std::vector<Segment> SoundSegments(const std::string& wave) {
-    const std::size_t frames = (wave.size() - 44) / 4;
-    auto left = [&wave](std::size_t frame) {
-        std::int16_t value;
-        std::memcpy(&value, wave.data() + 44 + 4 * frame, 2);
-        return static_cast<int>(value);
-    };
-    std::vector<Segment> segments;
-    std::size_t quiet = 1 << 20, begin = 0;
-    int crossings = 0;
-    for (std::size_t i = 1; i < frames; ++i) {
-        const bool loud = std::abs(left(i)) > 64;
-        if (loud) {
-            if (quiet > 2205) {
-                begin = i;
-                crossings = 0;
-            }
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-        if (left(i - 1) < 0 && left(i) >= 0) ++crossings;
-        if (quiet == 2205 && i > 2205)
-            segments.push_back({begin / 44100.0, (i - 2205) / 44100.0, crossings});
-    }
-    return segments;
-}
 
 TEST(Soundboard, HeadlessDemoRecordsBothEffectsWhereTheyWerePlayed) {
     if (vorn::test::ReadHostFile(kFolder + "/chime.mp3").empty())
@@ -59,15 +23,15 @@ TEST(Soundboard, HeadlessDemoRecordsBothEffectsWhereTheyWerePlayed) {
     ASSERT_EQ(run.exitCode, 0);
     const std::string wave = vorn::test::ReadHostFile(path);
     ASSERT_GT(wave.size(), 44u);
-    const auto segments = SoundSegments(wave);
+    const auto segments = vorn::test::SoundSegments(wave);
     ASSERT_EQ(segments.size(), 2u);
     // The beep: a quarter of a second of a 660 Hz square wave, from frame 10.
     EXPECT_NEAR(segments[0].end - segments[0].start, 0.25, 0.03);
     EXPECT_NEAR(segments[0].crossings, 165, 25);
-    // The chime, 30 frames (half a second at 60 frames per second, longer on a busy
-    // machine) later.
+    // The chime, 30 frames later: half a second at 60 frames per second, seconds when a
+    // sanitizer or a busy machine slows the frame loop down.
     EXPECT_GT(segments[1].start - segments[0].start, 0.45);
-    EXPECT_LT(segments[1].start - segments[0].start, 1.5);
+    EXPECT_LT(segments[1].start - segments[0].start, 6.0);
     EXPECT_GT(segments[1].end - segments[1].start, 0.3);
 }
 

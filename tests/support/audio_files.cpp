@@ -152,4 +152,33 @@ Agreement Compare(const std::vector<std::int16_t>& ours, const std::vector<std::
     return best;
 }
 
+std::vector<SoundSegment> SoundSegments(const std::string& wave) {
+    constexpr std::size_t kQuietFrames = 2205;  // 50 ms
+    const std::size_t frames = wave.size() < 44 ? 0 : (wave.size() - 44) / 4;
+    auto left = [&wave](std::size_t frame) {
+        std::int16_t value;
+        std::memcpy(&value, wave.data() + 44 + 4 * frame, 2);
+        return static_cast<int>(value);
+    };
+    std::vector<SoundSegment> segments;
+    std::size_t quiet = 1 << 20, begin = 0;
+    int crossings = 0;
+    for (std::size_t i = 1; i < frames; ++i) {
+        const bool loud = std::abs(left(i)) > 64;
+        if (loud) {
+            if (quiet > kQuietFrames) {
+                begin = i;
+                crossings = 0;
+            }
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+        if (left(i - 1) < 0 && left(i) >= 0) ++crossings;
+        if (quiet == kQuietFrames && i > kQuietFrames)
+            segments.push_back({begin / 44100.0, (i - kQuietFrames) / 44100.0, crossings});
+    }
+    return segments;
+}
+
 }  // namespace vorn::test

@@ -46,4 +46,13 @@ struct Agreement {
 Agreement Compare(const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& reference,
                   int channels, long maxShift);
 
+// Stretches of sound in a recording (a 44.1 kHz 16-bit stereo WAV file's bytes, as the
+// capture sink writes them), separated by at least 50 ms in which the left channel
+// stays within +-64.
+struct SoundSegment {
+    double start, end;  // seconds
+    int crossings;      // rising zero crossings of the left channel
+};
+std::vector<SoundSegment> SoundSegments(const std::string& wave);
+
 }  // namespace vorn::test
