@@ -2,7 +2,9 @@
 // at load) and OpenAL Soft's loopback device (with pitch), mixing 1, 16, 64 and 255
 // looping voices of mixed formats and frequencies into 44.1 kHz 16-bit stereo. Each is
 // timed on its mixing thread's processor clock; the cost of an empty mix is taken off,
-// so what is printed is the cost of one voice for one output frame. Also: linear
+// so what is printed is the cost of one voice for one output frame. The machines are
+// shared, so every count is measured in several rounds (all mixers in each, in turn)
+// and each mixer's best round counts: other load only ever adds time. Also: linear
 // against cubic interpolation (speed, and the error of a resampled sine), and the heap
 // allocations of a mix and of Play/Stop/SetVolume.
 #include <AL/al.h>
@@ -54,6 +56,7 @@ using vorn::platform::Voice;
 constexpr int kOutputRate = 44100;
 constexpr int kPeriod = 1024;
 constexpr double kMeasureSeconds = 0.25;
+constexpr int kRounds = 3;
 const int kVoiceCounts[] = {1, 16, 64, 255};
 
 double ThreadSeconds() {
@@ -395,15 +398,31 @@ int main() {
         }
         return row;
     };
-    const Row empty = measure(0);
+    // Each mixer's best of the rounds for no voices and for each count.
+    constexpr int kCounts = sizeof(kVoiceCounts) / sizeof(kVoiceCounts[0]);
+    Row best[kCounts + 1] = {};
+    const auto keepBest = [](double& kept, double measured) {
+        if (measured > 0 && (kept <= 0 || measured < kept)) kept = measured;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i <= kCounts; ++i) {
+            const Row row = measure(i == 0 ? 0 : kVoiceCounts[i - 1]);
+            keepBest(best[i].linear, row.linear);
+            keepBest(best[i].cubic, row.cubic);
+            keepBest(best[i].sdl, row.sdl);
+            keepBest(best[i].al, row.al);
+        }
+    }
+    const Row& empty = best[0];
     std::printf(
         "mixing into %d Hz 16-bit stereo; ns per voice per output frame (empty mix "
         "taken off: ours %.1f, SDL_mixer %.1f, OpenAL %.1f ns per frame)\n",
         kOutputRate, empty.linear, empty.sdl, empty.al);
     std::printf("%6s %10s %10s %10s %10s %12s %14s %14s\n", "voices", "linear", "cubic",
                 "SDL_mixer", "OpenAL", "ours' share", "SDL_mixer/ours", "OpenAL/ours");
-    for (int count : kVoiceCounts) {
-        const Row row = measure(count);
+    for (int i = 1; i <= kCounts; ++i) {
+        const int count = kVoiceCounts[i - 1];
+        const Row& row = best[i];
         const double ours = (row.linear - empty.linear) / count;
         const double cubicVoice = (row.cubic - empty.cubic) / count;
         const double sdlVoice = (row.sdl - empty.sdl) / count;

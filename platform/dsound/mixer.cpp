@@ -1,5 +1,6 @@
 // The mixer: per voice, a loop specialised for its sample layout and interpolation runs
-// without bounds checks for as many output frames as stay inside the samples, and one
+// without bounds checks for as many output frames as stay inside the samples (four
+// frames at a time in mix_kernels.h where it can, one at a time for the rest), and one
 // checked frame at a time handles the ends (wrapping when looped, silence past the end
 // otherwise).
 #include "platform/dsound/mixer.h"
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+
+#include "platform/dsound/mix_kernels.h"
 
 namespace vorn::platform {
 
@@ -42,28 +45,6 @@ inline void ReadFrame(const std::uint8_t* data, std::int64_t index, float& left,
     left = SampleAt<Bits>(p);
     right = Channels == 2 ? SampleAt<Bits>(p + Bits / 8) : left;
 }
-
-// The read position: whole frames and the fraction of a frame, in 1/rate steps, so that
-// a frequency of f at an output rate r advances exactly f/r frames per output frame.
-struct Cursor {
-    std::uint64_t pos;
-    std::uint64_t fraction;
-    std::uint64_t frequency;
-    std::uint64_t rate;
-    std::uint64_t step;       // frequency / rate
-    std::uint64_t remainder;  // frequency % rate
-    float perRate;            // 1 / rate
-
-    void Advance() {
-        pos += step;
-        fraction += remainder;
-        if (fraction >= rate) {
-            fraction -= rate;
-            ++pos;
-        }
-    }
-    float Weight() const { return static_cast<float>(fraction) * perRate; }
-};
 
 template <Interpolation kind>
 inline float Interpolate(const float* p, float t) {
@@ -103,7 +84,9 @@ struct VoiceLoop {
         if (c.step == 1 && c.remainder == 0 && c.fraction == 0) {
             // The voice runs at the output rate: no interpolation.
             const std::uint8_t* p = data + c.pos * (Channels * Bits / 8);
-            for (int i = 0; i < n; ++i, p += Channels * Bits / 8) {
+            const int done = MixDirect<Channels, Bits>(p, gl, gr, out, n);
+            p += done * (Channels * Bits / 8);
+            for (int i = done; i < n; ++i, p += Channels * Bits / 8) {
                 const float left = SampleAt<Bits>(p);
                 const float right = Channels == 2 ? SampleAt<Bits>(p + Bits / 8) : left;
                 out[2 * i] += left * gl;
@@ -112,7 +95,10 @@ struct VoiceLoop {
             c.pos += static_cast<std::uint64_t>(n);
             return;
         }
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        if constexpr (kind == Interpolation::kLinear)
+            i = MixLinear<Channels, Bits>(data, voice.frames, c, gl, gr, out, n);
+        for (; i < n; ++i) {
             float l[4], r[4];
             const std::int64_t base = static_cast<std::int64_t>(c.pos) - 1;
             for (std::int64_t k = 1 - kBefore; k <= 1 + kAfter; ++k)

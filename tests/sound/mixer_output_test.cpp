@@ -79,6 +79,59 @@ TEST_F(SoundOutputTest, LowerRatesAreInterpolatedInStep) {
     }
 }
 
+// Every output frame of a voice played at another frequency lies on the line between
+// the two samples around its exact position (output frame i reads at i * f / r frames),
+// for each layout, at rates below and above the output's, looped past the end and
+// played once to it. Random samples, so that a frame read from the wrong place shows.
+TEST_F(SoundOutputTest, ResampledFramesLieBetweenTheirExactNeighbours) {
+    struct Case {
+        Layout layout;
+        DWORD frequency;
+        bool loop;
+    };
+    const Case cases[] = {
+        {{11025, 1, 8}, 11025, false},  {{11025, 1, 8}, 30011, true},
+        {{22050, 2, 16}, 30011, true},  {{22050, 2, 16}, 22050, false},
+        {{44100, 1, 16}, 41000, false}, {{44100, 1, 16}, 100000, true},
+        {{22050, 2, 8}, 23000, true},   {{22050, 2, 8}, 9000, false},
+        {{8000, 2, 16}, 200000, true},  {{8000, 1, 16}, 100, false},
+    };
+    constexpr DWORD kRate = 44100;
+    SetOutput(kRate, 2, 16);
+    for (const Case& c : cases) {
+        const Layout& layout = c.layout;
+        const WAVEFORMATEX format = PcmFormat(layout.rate, layout.channels, layout.bits);
+        const std::size_t frames = 1237;
+        const auto bytes = RandomBytes(frames * format.nBlockAlign, c.frequency + layout.bits);
+        LPDIRECTSOUNDBUFFER buffer = MakeBuffer(format, bytes);
+        ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, c.loop ? DSBPLAY_LOOPING : 0), DS_OK);
+        const CapturedAudio out = Run(100);
+        ASSERT_EQ(buffer->Stop(), DS_OK);
+        for (std::size_t i = 0; i < out.Frames(); ++i) {
+            const std::uint64_t total = std::uint64_t{i} * c.frequency;
+            std::size_t at = total / kRate;
+            const double t = static_cast<double>(total % kRate) / kRate;
+            if (c.loop) at %= frames;
+            for (int ch = 0; ch < 2; ++ch) {
+                const int channel = layout.channels == 2 ? ch : 0;
+                double expected = 0;
+                if (at < frames) {
+                    const std::size_t next = at + 1 < frames ? at + 1 : (c.loop ? 0 : frames);
+                    const double a = Written(bytes, layout, at, channel);
+                    const double b = next < frames ? Written(bytes, layout, next, channel) : 0;
+                    expected = a + (b - a) * t;
+                }
+                ASSERT_NEAR(out.Sample(i, ch), expected, 1.0)
+                    << layout.channels << " channels, " << layout.bits << " bits at " << c.frequency
+                    << " Hz, frame " << i << " channel " << ch;
+            }
+        }
+        m_buffers.pop_back();
+        buffer->Release();
+    }
+}
+
 TEST_F(SoundOutputTest, LoopingWrapsAndPlainPlayStopsAtTheEnd) {
     SetOutput(22050, 1, 16);
     const std::vector<std::int16_t> samples = Sine(1000, 22050, 100);
