@@ -100,8 +100,8 @@ public:
         m_context = context;
         m_scratch.assign(static_cast<std::size_t>(kScratchFrames) * format.FrameBytes(), 0);
         if (!m_path.empty()) m_writer.Begin(m_path, format);
-        m_lastMs = platform::MillisecondClock();
-        m_elapsedMs = 0;
+        m_lastUs = platform::MicrosecondClock();
+        m_elapsedUs = 0;
         m_made = 0;
         m_open = true;
         g_openClockedSink = this;
@@ -110,12 +110,14 @@ public:
 
     void Pull() override {
         if (!m_open) return;
-        const DWORD now = platform::MillisecondClock();
-        const DWORD step = now - m_lastMs;
-        m_lastMs = now;
+        // Microseconds, so that what is due does not jitter by a millisecond's frames.
+        const std::uint64_t now = platform::MicrosecondClock();
+        const std::uint64_t step = now - m_lastUs;
+        m_lastUs = now;
         // A clock that went back (tests switching clocks) moves nothing.
-        if (step < 0x80000000u) m_elapsedMs += step;
-        const std::uint64_t due = m_elapsedMs * static_cast<std::uint64_t>(m_format.rate) / 1000;
+        if (step < kLongestStepUs) m_elapsedUs += step;
+        const std::uint64_t due =
+            m_elapsedUs * static_cast<std::uint64_t>(m_format.rate) / 1000000u;
         std::uint64_t pending = due > m_made ? due - m_made : 0;
         const std::uint64_t most = static_cast<std::uint64_t>(kMaxCatchUpSeconds) * m_format.rate;
         if (pending > most) {
@@ -158,8 +160,9 @@ private:
     void* m_context = nullptr;
     std::vector<std::uint8_t> m_scratch;
     WaveWriter m_writer;
-    DWORD m_lastMs = 0;
-    std::uint64_t m_elapsedMs = 0;
+    static constexpr std::uint64_t kLongestStepUs = std::uint64_t{1} << 40;  // 12 days
+    std::uint64_t m_lastUs = 0;
+    std::uint64_t m_elapsedUs = 0;
     std::uint64_t m_made = 0;
 };
 

@@ -10,4 +10,9 @@ namespace vorn::platform {
 // it), wrapping modulo 2^32.
 DWORD MillisecondClock();
 
+// Microseconds of the same clock, for timelines that must not jitter by a millisecond
+// (the audio sinks' sample clock, MIDI stamps). On the virtual clock: its milliseconds
+// times 1000. Does not wrap in practice; compare differences.
+std::uint64_t MicrosecondClock();
+
 }  // namespace vorn::platform

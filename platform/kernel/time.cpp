@@ -20,6 +20,15 @@ DWORD MillisecondClock() {
     return static_cast<DWORD>(ms);
 }
 
+std::uint64_t MicrosecondClock() {
+    DWORD now;
+    if (ReadVirtualClock(now)) return static_cast<std::uint64_t>(now) * 1000u;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 }  // namespace vorn::platform
 
 void Sleep(DWORD milliseconds) {

@@ -4,11 +4,12 @@
 // Senders never touch the synthesizer. Each message goes into a bounded lock-free queue
 // stamped with the sample clock: the frame the audio thread will have reached when the
 // message is due, estimated from where the last render began plus the time since and
-// one render's length of latency. The audio thread renders in pieces of at most 64
-// frames and applies, before each piece, the messages whose stamp it has reached, so a
-// message sounds within about 1.5 ms of its place in time, not at the start of the next
-// audio period. One synthesizer is shared by every open handle; it is made by the first
-// open and freed with the last close.
+// one render's length of latency, timed in microseconds. The audio thread renders in
+// pieces that end where FluidSynth's own 64-frame blocks end and applies, before each
+// block, the messages whose stamp it has reached, so a message sounds from the first
+// block at or after its place in time (up to 1.45 ms late at 44100 Hz), not at the
+// start of the next audio period. One synthesizer is
+// shared by every open handle; it is made by the first open and freed with the last close.
 #include <fluidsynth.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/dsound/sound_objects.h"
 #include "platform/host/host.h"
 #include "platform/kernel/host_path.h"
+#include "platform/kernel/millisecond_clock.h"
 #include "platform/midi/midi_devices.h"
 
 namespace vorn::platform {
@@ -104,6 +106,7 @@ struct Engine {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     int rate = 0;
+    int blockPhase = 0;  // frames rendered into the synthesizer's current 64-frame block
     Engine() = default;
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -200,14 +203,22 @@ public:
             m_rate.store(rate, std::memory_order_relaxed);
         }
         std::uint64_t clock = m_rendered.load(std::memory_order_relaxed);
-        m_renderStartMs.store(timeGetTime(), std::memory_order_relaxed);
+        m_renderStartUs.store(MicrosecondClock(), std::memory_order_relaxed);
         m_renderStartFrame.store(clock, std::memory_order_relaxed);
         m_renderLength.store(static_cast<std::uint32_t>(frames), std::memory_order_relaxed);
         float left[kPieceFrames], right[kPieceFrames];
         for (int done = 0; done < frames;) {
-            const int n = std::min(kPieceFrames, frames - done);
+            // Pieces end where the synthesizer's own blocks end: a note applied before a
+            // piece then starts with its first frame, not somewhere inside a block.
+            const int n = std::min(kPieceFrames - m_engine->blockPhase, frames - done);
+            // What is applied now sounds from the next block's start (this piece's, when
+            // it begins a block): a message is applied before the first block that starts
+            // at or after its stamp, so it sounds up to a block late, never early.
+            const int phase = m_engine->blockPhase;
+            const std::uint64_t blockStart =
+                clock + static_cast<std::uint64_t>(phase == 0 ? 0 : kPieceFrames - phase);
             while (const Message* message = m_queue.Front()) {
-                if (message->stamp > clock) break;
+                if (message->stamp > blockStart) break;
                 Apply(*message);
                 m_queue.Pop();
             }
@@ -216,6 +227,7 @@ public:
                 stereo[2 * (done + i)] += left[i];
                 stereo[2 * (done + i) + 1] += right[i];
             }
+            m_engine->blockPhase = (m_engine->blockPhase + n) % kPieceFrames;
             done += n;
             clock += static_cast<std::uint64_t>(n);
         }
@@ -242,9 +254,11 @@ private:
         const std::uint32_t length = m_renderLength.load(std::memory_order_relaxed);
         if (length == 0) return 0;  // nothing rendered yet: due at once
         const std::uint64_t start = m_renderStartFrame.load(std::memory_order_relaxed);
-        const DWORD since = timeGetTime() - m_renderStartMs.load(std::memory_order_relaxed);
-        const std::uint64_t ahead =
-            std::min<std::uint64_t>(since, 1000) * static_cast<std::uint64_t>(Rate()) / 1000;
+        const std::uint64_t startUs = m_renderStartUs.load(std::memory_order_relaxed);
+        const std::uint64_t now = MicrosecondClock();
+        const std::uint64_t since = now > startUs ? now - startUs : 0;  // a render began just now
+        const std::uint64_t ahead = std::min<std::uint64_t>(since, 1000000u) *
+                                    static_cast<std::uint64_t>(Rate()) / 1000000u;
         return start + ahead + length;
     }
 
@@ -299,7 +313,7 @@ private:
     MessageQueue m_queue;
     std::atomic<std::uint64_t> m_rendered{0};
     std::atomic<std::uint64_t> m_renderStartFrame{0};
-    std::atomic<DWORD> m_renderStartMs{0};
+    std::atomic<std::uint64_t> m_renderStartUs{0};
     std::atomic<std::uint32_t> m_renderLength{0};
 };
 

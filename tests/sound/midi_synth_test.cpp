@@ -146,3 +146,44 @@ TEST_F(MidiSynth, AGameNamedSoundFontIsTheOneThatSounds) {
     EXPECT_LT(share(), 0.2) << "the installed soundfont again";
     midiOutClose(out);
 }
+
+// A note sounds from the first of the synthesizer's 64-frame blocks that starts at or
+// after the time it was sent, whatever the block's phase then: the audio is pulled every
+// 5 ms, as by a device with 5 ms periods, and notes are sent between the pulls and at
+// them.
+TEST_F(MidiSynth, NotesSoundWithinABlockOfWhenTheyWereSent) {
+    vorn::test::TempDir dir;
+    const std::string sine = dir.file("sine.sf2");
+    vorn::test::WriteHostFile(sine, vorn::test::SineSoundFont(1000, 60));
+    ASSERT_EQ(CMIDIOutput::SetSoundFont(sine.c_str()), 1);
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    vorn::testing::PumpAudio();
+    vorn::testing::TakeCapturedAudio();
+    const DWORD start = timeGetTime();
+    std::vector<int> sentMs;
+    for (int ms = 1; ms <= 2000; ++ms) {
+        vorn::testing::StepTimers(1);
+        if (ms % 5 == 0) vorn::testing::PumpAudio();
+        if (ms % 53 == 0) {  // out of step with the pulls and with the blocks
+            sentMs.push_back(static_cast<int>(timeGetTime() - start));
+            midiOutShortMsg(out, 0x7F3C90);
+        } else if (ms % 53 == 20) {
+            midiOutShortMsg(out, 0x003C80);
+        }
+    }
+    const auto audio = vorn::testing::TakeCapturedAudio();
+    ASSERT_GT(sentMs.size(), 30u);
+    for (int sent : sentMs) {
+        // The first sample that is not silent, searched from 5 ms before the note.
+        const double due = sent * audio.rate / 1000.0;
+        std::size_t f = static_cast<std::size_t>(due) - audio.rate / 200;
+        while (f < audio.Frames() && std::abs(audio.Sample(f, 0)) < 8) ++f;
+        ASSERT_LT(f, audio.Frames()) << "the note sent at " << sent << " ms";
+        // The sine's first sample above the threshold may come a few frames in.
+        EXPECT_GE(static_cast<double>(f), due) << "the note sent at " << sent << " ms";
+        EXPECT_LE(static_cast<double>(f), due + 64 + 4) << "the note sent at " << sent << " ms";
+    }
+    midiOutClose(out);
+    CMIDIOutput::SetSoundFont(nullptr);
+}
