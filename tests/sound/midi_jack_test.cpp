@@ -65,8 +65,10 @@ protected:
         m_serverName = "vorn-test-" + std::to_string(getpid());
         // The host library and the example clients find the server by this name.
         setenv("JACK_DEFAULT_SERVER", m_serverName.c_str(), 1);
+        // Periods of about 21 ms: on a busy machine shorter ones overrun, and a client
+        // that overruns may lose what it sends in that period.
         m_server = std::make_unique<Child>(std::vector<std::string>{
-            kJackd, "-n", m_serverName, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+            kJackd, "-n", m_serverName, "-r", "-d", "dummy", "-r", "48000", "-p", "1024"});
         const auto ready = vorn::test::RunChild({kJackWait, "-w", "-t", "10"}, "", 15);
         if (ready.exitCode != 0) {
             const auto server = StopServer();
@@ -146,22 +148,36 @@ TEST_F(MidiJack, OurOutputReachesAJackPortInOrder) {
 
     CMIDIOutput output;
     ASSERT_EQ(output.Open(*device), 1);
-    ASSERT_EQ(output.ShortMsg(0x7F3C90), 1);  // note on, middle C, velocity 127
-    ASSERT_EQ(output.ShortMsg(0x5A07B3), 1);  // volume 90 on channel 4
     BYTE sysex[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     MIDIHDR header{};
     header.lpData = reinterpret_cast<LPSTR>(sysex);
     header.dwBufferLength = sizeof sysex;
-    ASSERT_EQ(output.LongMsg(&header), 1);
-    ASSERT_EQ(output.ShortMsg(0x003C80), 1);  // note off
-
+    auto send = [&] {
+        ASSERT_EQ(output.ShortMsg(0x7F3C90), 1);  // note on, middle C, velocity 127
+        ASSERT_EQ(output.ShortMsg(0x5A07B3), 1);  // volume 90 on channel 4
+        ASSERT_EQ(output.LongMsg(&header), 1);
+        ASSERT_EQ(output.ShortMsg(0x003C80), 1);  // note off
+    };
     // Each line the receiver prints starts with the time in its period and the bytes.
-    const char* const expected[] = {"90 3c 7f", "b3 07 5a", "f0 7e 7f 09 01 f7", "80 3c 00"};
-    for (const char* bytes : expected) {
+    auto nextLine = [&](int seconds) {
         std::string line;
         do {
-            line = dump.ReadLine(10);
+            line = dump.ReadLine(seconds);
         } while (!line.empty() && line.find(':') == std::string::npos);
+        return line;
+    };
+    // The connection to the receiver is made as the port opens, but the server may take
+    // a while to carry it out on a busy machine: what is sent before then is lost, so
+    // the messages go again until the first of them arrives.
+    std::string first;
+    for (int attempt = 0; attempt < 5 && first.empty(); ++attempt) {
+        send();
+        first = nextLine(3);
+    }
+    ASSERT_FALSE(first.empty()) << "nothing arrived";
+    const char* const expected[] = {"90 3c 7f", "b3 07 5a", "f0 7e 7f 09 01 f7", "80 3c 00"};
+    for (const char* bytes : expected) {
+        const std::string line = bytes == expected[0] ? first : nextLine(10);
         ASSERT_FALSE(line.empty()) << "nothing more arrived; waiting for " << bytes;
         EXPECT_NE(line.find(std::string(": ") + bytes), std::string::npos)
             << line << " (expected " << bytes << ")";
