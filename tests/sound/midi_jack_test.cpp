@@ -2,7 +2,9 @@
 // under a name of its own, and two of the server's example clients stand in for the
 // instruments on the other side: one plays a note in a loop into our input, one prints
 // what our output sends it. The test is skipped when no server can start here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,8 +51,10 @@ std::optional<UINT> OutputDeviceNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// A JACK server of this test's own (so that parallel runs never meet), with the example
-// clients it starts. Everything is stopped when the fixture ends, also after a failure.
+// A JACK server of this test's own, with the example clients it starts. Everything is
+// stopped when the fixture ends, also after a failure. One such test runs at a time on
+// the machine: two servers at once share JACK's registry, and their clients have been
+// seen to reach the wrong one or none.
 class MidiJack : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,6 +66,10 @@ protected:
 #endif
         for (const char* program : {kJackd, kJackWait, kSequencer, kDump, kLineBuffered})
             if (access(program, X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+        // Held until the process ends or the fixture closes it; the system drops it with
+        // the process, so a crashed test leaves nothing locked.
+        m_lock = open("/tmp/vorn-jack-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_lock >= 0) flock(m_lock, LOCK_EX);
         m_serverName = "vorn-test-" + std::to_string(getpid());
         // The host library and the example clients find the server by this name.
         setenv("JACK_DEFAULT_SERVER", m_serverName.c_str(), 1);
@@ -88,6 +96,8 @@ protected:
             if (HasFailure()) std::printf("the server said:\n%s\n", result.err.c_str());
         }
         unsetenv("JACK_DEFAULT_SERVER");
+        if (m_lock >= 0) close(m_lock);  // and with it the lock
+        m_lock = -1;
     }
 
     Child& StartClient(std::vector<std::string> argv) {
@@ -103,6 +113,7 @@ private:
         return result;
     }
 
+    int m_lock = -1;
     std::string m_serverName;
     std::unique_ptr<Child> m_server;
     std::vector<std::unique_ptr<Child>> m_clients;
