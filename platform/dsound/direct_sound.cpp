@@ -92,21 +92,22 @@ bool DirectSound::ChangeOutputFormat(const host::AudioFormat& format) {
         m_outputGone = false;
         return true;
     }
-    if (!OpenSink(old)) {
-        // The host output went away in between: nothing plays until it opens again.
-        LoseAll();
-        m_outputGone = true;
-        m_lastReopenMs = MillisecondClock();
-    }
+    // The host output went away in between: nothing plays until it opens again.
+    if (!OpenSink(old)) OutputGone();
     return false;
 }
 
 void DirectSound::OutputRemoved() {
     CatchUp();
-    LoseAll();
     m_sink->Close();
-    m_outputGone = true;
+    OutputGone();
     ReopenOutput();
+}
+
+void DirectSound::OutputGone() {
+    LoseAll();
+    m_outputGone = true;
+    m_lastReopenMs = MillisecondClock();
 }
 
 bool DirectSound::ReopenOutput() {

@@ -60,6 +60,8 @@ public:
 
 private:
     bool OpenSink(const host::AudioFormat& format);
+    // Every buffer lost, the output marked gone and its retry clock started.
+    void OutputGone();
 
     bool m_initialized = false;
     bool m_outputGone = false;  // the output went away and could not be opened again

@@ -10,16 +10,6 @@
 
 namespace vorn::platform {
 
-DWORD MillisecondClock() {
-    DWORD now;
-    if (ReadVirtualClock(now)) return now;
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                    static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<DWORD>(ms);
-}
-
 std::uint64_t MicrosecondClock() {
     DWORD now;
     if (ReadVirtualClock(now)) return static_cast<std::uint64_t>(now) * 1000u;
@@ -28,6 +18,10 @@ std::uint64_t MicrosecondClock() {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
            static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
 }
+
+// One clock read for both: on the virtual clock this gives its milliseconds back as they
+// were set, wrap included.
+DWORD MillisecondClock() { return static_cast<DWORD>(MicrosecondClock() / 1000u); }
 
 }  // namespace vorn::platform
 
