@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/support/clocks.h"
 #include "timing/fps_timer.h"
 #include "timing/time_source.h"
 
@@ -20,11 +21,7 @@ namespace {
 
 constexpr double kPeriodNs = 1e9 / 60;
 
-std::int64_t Now(clockid_t clock) {
-    timespec ts;
-    clock_gettime(clock, &ts);
-    return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
+using vorn::bench::ClockNs;
 
 struct Spread {
     double medianUs, p99Us, maxUs;
@@ -47,13 +44,13 @@ Spread SpreadOf(std::vector<double> ns) {
 // Runs `frames` frames of `wait` and measures when each one ends.
 Result Measure(int frames, const std::function<void(int frame, std::int64_t start)>& wait) {
     std::vector<std::int64_t> ends(frames + 1);
-    ends[0] = Now(CLOCK_MONOTONIC);
-    const std::int64_t cpuStart = Now(CLOCK_PROCESS_CPUTIME_ID);
+    ends[0] = ClockNs(CLOCK_MONOTONIC);
+    const std::int64_t cpuStart = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 1; i <= frames; ++i) {
         wait(i, ends[0]);
-        ends[i] = Now(CLOCK_MONOTONIC);
+        ends[i] = ClockNs(CLOCK_MONOTONIC);
     }
-    const std::int64_t cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    const std::int64_t cpu = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     // The schedule that best fits the first frame end: whole-millisecond pacing starts
     // at an arbitrary phase of its clock, which is not an error.
     std::vector<double> deviations, periods;

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/clocks.h"
 #include "platform/dsound/dsound.h"
 #include "platform/midi/midi.h"
 #include "platform/mm/timer_event.h"
@@ -37,6 +38,8 @@
 
 namespace {
 
+using vorn::bench::ClockSeconds;
+using vorn::bench::NowNs;
 using vorn::test::SmfFile;
 using vorn::test::Track;
 
@@ -45,18 +48,6 @@ constexpr int kRate = 44100;
 constexpr std::uint16_t kDivision = 960;  // at the default tempo, 1.92 ticks per ms
 const char* const kSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
                                    "/usr/share/sounds/sf2/TimGM6mb.sf2"};
-
-std::int64_t NowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-double CpuSeconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
 
 void SleepMs(int ms) {
     const timespec pause{ms / 1000, (ms % 1000) * kNsPerMs};
@@ -78,7 +69,7 @@ struct Lateness {
 
     explicit Lateness(int ms) : ns(static_cast<std::size_t>(ms) + 1000) {}
     void Record() {
-        lastCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        lastCpu = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         if (firstCpu < 0) firstCpu = lastCpu;
         const std::size_t i = count.load(std::memory_order_relaxed);
         if (i >= ns.size()) return;
@@ -280,7 +271,7 @@ class TimedPlayer : public CMIDIPlayer {
 public:
     void OnTimer() override {
         CMIDIPlayer::OnTimer();
-        const double now = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double now = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         if (firstCpu.load() < 0) firstCpu = now;
         lastCpu = now;
     }
@@ -382,9 +373,9 @@ double OursCpu(const std::vector<std::uint8_t>& song, int ms, const std::string&
                 cpu = 0;
                 for (int i = 0; i < ms; i += 10) {
                     vorn::testing::StepTimers(10);
-                    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+                    const double start = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
                     vorn::testing::PumpAudio();
-                    cpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+                    cpu += ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
                 }
             }
         }

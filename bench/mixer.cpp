@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/clocks.h"
 #include "platform/dsound/dsound.h"
 #include "platform/dsound/mixer.h"
 #include "platform/testing/sound.h"
@@ -34,8 +35,10 @@
 
 // ---- heap allocations of this program's C++ code --------------------------------------
 namespace {
+
+using vorn::bench::ClockSeconds;
 std::atomic<unsigned long> g_allocations{0};
-}
+}  // namespace
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* block = std::malloc(size ? size : 1)) return block;
@@ -58,12 +61,6 @@ constexpr int kPeriod = 1024;
 constexpr double kMeasureSeconds = 0.25;
 constexpr int kRounds = 3;
 const int kVoiceCounts[] = {1, 16, 64, 255};
-
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
 
 // The sounds: each format at a playing frequency of its own (SDL_mixer ignores that).
 struct Kind {
@@ -108,12 +105,12 @@ template <class Mix>
 double NsPerFrame(Mix mix) {
     for (int i = 0; i < 3; ++i) mix();
     long periods = 0;
-    const double start = ThreadSeconds();
+    const double start = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
     double now = start;
     while (now - start < kMeasureSeconds) {
         for (int i = 0; i < 8; ++i) mix();
         periods += 8;
-        now = ThreadSeconds();
+        now = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
     }
     return (now - start) * 1e9 / (static_cast<double>(periods) * kPeriod);
 }
@@ -161,7 +158,7 @@ std::atomic<double> g_sdlSeconds{0};
 std::atomic<long> g_sdlFrames{0};
 
 void CountSdlMix(void*, Uint8*, int length) {
-    g_sdlSeconds.store(ThreadSeconds());
+    g_sdlSeconds.store(ClockSeconds(CLOCK_THREAD_CPUTIME_ID));
     g_sdlFrames.fetch_add(length / 4);
 }
 
