@@ -6,10 +6,14 @@
 // is what lets an owner free what the callback uses as soon as the kill returns.
 #include "platform/mm/timer_event.h"
 
+#include <linux/futex.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <time.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -20,8 +24,6 @@
 #include "platform/mm/timer_steps.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxEvents = 32;
 constexpr std::int64_t kNsPerMs = 1000000;
@@ -52,15 +54,35 @@ struct TimerThread {
     bool started = false;
     std::uint64_t stepsRequested = 0;
     std::uint64_t stepsDone = 0;
+    // Counts the changes to the table and the step requests; the thread sleeps to a
+    // deadline on it as a futex, so that waking at the deadline costs no more than a
+    // plain sleep does.
+    std::atomic<std::uint32_t> changes{0};
 };
+
+// Tells the timer thread that the table or the step request changed. Called with the
+// lock held.
+void WakeTimerThread(TimerThread& timers) {
+    timers.changes.fetch_add(1, std::memory_order_relaxed);
+    syscall(SYS_futex, &timers.changes, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    timers.wake.notify_all();
+}
+
+// Sleeps until the host clock reaches the deadline or the count of changes moves from
+// `seen`; may also return early for no reason.
+void SleepUntil(TimerThread& timers, std::uint32_t seen, std::int64_t deadlineNs) {
+    const timespec at{static_cast<time_t>(deadlineNs / 1000000000), deadlineNs % 1000000000};
+    syscall(SYS_futex, &timers.changes, FUTEX_WAIT_BITSET_PRIVATE, seen, &at, nullptr,
+            FUTEX_BITSET_MATCH_ANY);
+}
 
 TimerThread& Timers() {
     static TimerThread* timers = new TimerThread;  // events may be killed at exit
     return *timers;
 }
 
-// The monotonic clock that the steady clock of the waits reads (<chrono> itself cannot
-// be compiled with the Shift-JIS execution character set).
+// The monotonic clock that the deadlines and the sleeps count on, read directly (<chrono>
+// itself cannot be compiled with the Shift-JIS execution character set).
 std::int64_t HostNowNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -104,6 +126,16 @@ void RunDueVirtualEvents(TimerThread& timers, std::unique_lock<std::mutex>& guar
     }
 }
 
+// The host-clock event due first; null when there is none.
+Event* EarliestHostEvent(TimerThread& timers) {
+    Event* next = nullptr;
+    for (auto& event : timers.events) {
+        if (event.id == 0 || event.onVirtualClock) continue;
+        if (!next || event.deadlineNs < next->deadlineNs) next = &event;
+    }
+    return next;
+}
+
 void TimerThreadMain() {
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
     auto& timers = Timers();
@@ -116,20 +148,23 @@ void TimerThreadMain() {
             timers.changed.notify_all();
             continue;
         }
-        Event* next = nullptr;
-        for (auto& event : timers.events) {
-            if (event.id == 0 || event.onVirtualClock) continue;
-            if (!next || event.deadlineNs < next->deadlineNs) next = &event;
-        }
+        Event* next = EarliestHostEvent(timers);
         if (!next) {
             timers.wake.wait(guard);
             continue;
         }
-        const std::int64_t now = HostNowNs();
+        std::int64_t now = HostNowNs();
         if (now < next->deadlineNs) {
-            timers.wake.wait_until(guard,
-                                   Clock::time_point(std::chrono::nanoseconds(next->deadlineNs)));
-            continue;  // the table may have changed while waiting
+            // Woken at the deadline with nothing changed, the event slept for is run
+            // straight away: the table, cold after a sleep, is not searched again.
+            const std::uint32_t seen = timers.changes.load(std::memory_order_relaxed);
+            const std::int64_t deadline = next->deadlineNs;
+            guard.unlock();
+            SleepUntil(timers, seen, deadline);
+            guard.lock();
+            if (timers.changes.load(std::memory_order_relaxed) != seen) continue;
+            now = HostNowNs();
+            if (now < deadline) continue;
         }
         RunEvent(timers, guard, *next, now);
     }
@@ -155,6 +190,8 @@ MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWOR
                       UINT flags) {
     if (vorn::platform::ShouldFail("timeSetEvent")) return 0;
     if (!callback || !InCapabilities(delay)) return 0;
+    // The period counts from the call, not from when the table's lock was free.
+    const std::int64_t calledNs = HostNowNs();
     DWORD virtualNow = 0;
     const bool onVirtualClock = vorn::platform::ReadVirtualClock(virtualNow);
     auto& timers = Timers();
@@ -184,9 +221,9 @@ MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWOR
     slot->callback = callback;
     slot->user = user;
     slot->period = delay;
-    slot->deadlineNs = HostNowNs() + static_cast<std::int64_t>(delay) * kNsPerMs;
+    slot->deadlineNs = calledNs + static_cast<std::int64_t>(delay) * kNsPerMs;
     slot->deadlineMs = virtualNow + delay;
-    timers.wake.notify_all();
+    WakeTimerThread(timers);
     return slot->id;
 }
 
@@ -202,7 +239,7 @@ MMRESULT timeKillEvent(UINT id) {
         if (timers.runningId != id) return MMSYSERR_INVALPARAM;
     } else {
         slot->id = 0;
-        timers.wake.notify_all();
+        WakeTimerThread(timers);
     }
     if (std::this_thread::get_id() != timers.threadId)
         timers.changed.wait(guard, [&] { return timers.runningId != id; });
@@ -218,7 +255,7 @@ void StepTimers(DWORD ms) {
         std::unique_lock guard(timers.lock);
         EnsureThread(timers);
         const std::uint64_t target = ++timers.stepsRequested;
-        timers.wake.notify_all();
+        WakeTimerThread(timers);
         timers.changed.wait(guard, [&] { return timers.stepsDone >= target; });
     }
 }

@@ -136,3 +136,29 @@ TEST_F(TimerEvents, PeriodicCallsKeepToAbsoluteDeadlines) {
     for (std::size_t n = 0; n < 200; ++n)
         EXPECT_GE(calls.timesNs[n] - start, static_cast<long long>(n + 1) * 1000000LL) << n;
 }
+
+TEST_F(TimerEvents, TheThreadSleepingTowardAFarDeadlineWakesForSoonerWork) {
+    // The thread sleeps toward the only deadline it has, ten seconds away. An event set
+    // after that for 5 ms runs in about that time, and a step of the virtual clock is
+    // done at once: neither waits for the far deadline.
+    Calls far, sooner, stepped;
+    const UINT later =
+        timeSetEvent(10000, 1, Count, reinterpret_cast<DWORD_PTR>(&far), TIME_ONESHOT);
+    ASSERT_NE(later, 0u);
+    timespec pause{0, 20 * 1000000L};
+    nanosleep(&pause, nullptr);  // the thread is asleep by now
+    const long long start = NowNs();
+    ASSERT_NE(timeSetEvent(5, 1, Count, reinterpret_cast<DWORD_PTR>(&sooner), TIME_ONESHOT), 0u);
+    while (sooner.count == 0 && NowNs() - start < 5'000'000'000LL) std::this_thread::yield();
+    EXPECT_EQ(sooner.count, 1);
+
+    vorn::testing::UseVirtualClock(1000);
+    ASSERT_NE(timeSetEvent(1, 1, Count, reinterpret_cast<DWORD_PTR>(&stepped), TIME_ONESHOT), 0u);
+    const long long stepStart = NowNs();
+    vorn::testing::StepTimers(1);
+    EXPECT_EQ(stepped.count, 1);
+    EXPECT_LT(NowNs() - stepStart, 5'000'000'000LL);
+
+    EXPECT_EQ(timeKillEvent(later), TIMERR_NOERROR);
+    EXPECT_EQ(far.count, 0);
+}
