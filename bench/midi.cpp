@@ -1,6 +1,6 @@
 // MIDI timing and cost, each beside its obvious alternative in the same run:
 //  1. the timer thread's lateness at 1 ms against a bare clock_nanosleep loop to
-//     absolute deadlines (median, p99, maximum, missed periods), in alternating halves
+//     absolute deadlines (median, p99, maximum, missed periods), both running at once
 //     so that both see the same machine;
 //  2. the player on the real timer for a dense song: its position after the run against
 //     the ideal one, and its processor share (the timer thread's CPU time);
@@ -8,7 +8,10 @@
 //     renderer on the same song and soundfont (the renderer's start-up taken off);
 //  4. event-to-sound timing through the synthesizer: note-ons sent from a timer event
 //     at known times, their onsets found in the captured output.
-// Options: --seconds S for each timer measurement (default 15), --long for 60.
+// Options: --seconds S for each timer measurement (default 15), --long for 60, --part N
+// to run only part N.
+#include <dirent.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,41 +88,44 @@ void OnTimerEvent(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     reinterpret_cast<Lateness*>(user)->Record();
 }
 
-// The timer thread's processor share with a callback that does nothing but measure.
-// The least of the runs is taken, so that the player's own share is not understated.
-double g_bareTimerShare = 1;
-double g_loopShare = 1;  // the reference loop's, the same way
+// The timer thread's processor share with a callback that does nothing but measure
+// (negative: part 1 has not run).
+double g_bareTimerShare = -1;
 
-std::vector<std::int64_t> TimerRun(int ms) {
-    Lateness log(ms);
-    log.startNs = NowNs();
-    const UINT id =
-        timeSetEvent(1, 1, OnTimerEvent, reinterpret_cast<DWORD_PTR>(&log), TIME_PERIODIC);
-    if (id == 0) return {};
-    SleepMs(ms);
-    timeKillEvent(id);
-    g_bareTimerShare = std::min(g_bareTimerShare, (log.lastCpu - log.firstCpu) / (ms / 1000.0));
-    return log.Taken();
+// The reference: a thread sleeping to absolute deadlines with clock_nanosleep, with the
+// timer thread's timer slack, until it has made `ms` calls.
+void ReferenceLoop(Lateness& log, int ms) {
+    prctl(PR_SET_TIMERSLACK, 1000UL);
+    for (int i = 0; i < ms; ++i) {
+        const std::int64_t deadline = log.startNs + static_cast<std::int64_t>(i + 1) * kNsPerMs;
+        const timespec at{static_cast<time_t>(deadline / 1000000000), deadline % 1000000000};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        log.Record();
+    }
 }
 
-// The reference: one thread sleeping to absolute deadlines, with the timer thread's
-// timer slack.
-std::vector<std::int64_t> ReferenceRun(int ms) {
-    Lateness log(ms);
-    std::thread loop([&] {
-        prctl(PR_SET_TIMERSLACK, 1000UL);
-        log.startNs = NowNs();
-        for (int i = 0; i < ms; ++i) {
-            const std::int64_t deadline = log.startNs + static_cast<std::int64_t>(i + 1) * kNsPerMs;
-            const timespec at{static_cast<time_t>(deadline / 1000000000), deadline % 1000000000};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-            }
-            log.Record();
-        }
-    });
+// The timer and the reference loop run at the same time, the loop's grid half a period
+// after the timer's: a stall of the machine (they last up to tens of milliseconds here)
+// then lands on both, and neither wakes while the other does. Run one after the other,
+// the side a stall happened to hit would lose by its whole catch-up.
+struct TimerAndLoop {
+    std::vector<std::int64_t> timer, loop;
+    double timerShare = 0, loopShare = 0;
+};
+
+TimerAndLoop RunSideBySide(int ms) {
+    Lateness timerLog(ms), loopLog(ms);
+    timerLog.startNs = NowNs();
+    loopLog.startNs = timerLog.startNs + kNsPerMs / 2;
+    const UINT id =
+        timeSetEvent(1, 1, OnTimerEvent, reinterpret_cast<DWORD_PTR>(&timerLog), TIME_PERIODIC);
+    if (id == 0) return {};
+    std::thread loop([&] { ReferenceLoop(loopLog, ms); });
     loop.join();
-    g_loopShare = std::min(g_loopShare, (log.lastCpu - log.firstCpu) / (ms / 1000.0));
-    return log.Taken();
+    timeKillEvent(id);
+    auto share = [ms](const Lateness& log) { return (log.lastCpu - log.firstCpu) / (ms / 1000.0); };
+    return {timerLog.Taken(), loopLog.Taken(), share(timerLog), share(loopLog)};
 }
 
 struct Spread {
@@ -145,20 +151,13 @@ Spread SpreadOf(std::vector<std::int64_t> ns) {
 }
 
 void MeasureTimer(int seconds) {
-    // The timer thread is started by the first event: started here, so that no measured
-    // grid begins late by a thread's start.
-    TimerRun(20);
-    g_bareTimerShare = 1;
-    std::vector<std::int64_t> timer, reference;
-    const int half = seconds * 500;
-    for (int round = 0; round < 2; ++round) {
-        // Reference first in one half, the timer first in the other.
-        for (int which = 0; which < 2; ++which) {
-            auto& into = (which == round) ? reference : timer;
-            auto run = (which == round) ? ReferenceRun(half) : TimerRun(half);
-            into.insert(into.end(), run.begin(), run.end());
-        }
-    }
+    // The timer thread is started by the first event: started here, so that the measured
+    // grid does not begin late by a thread's start.
+    RunSideBySide(20);
+    const TimerAndLoop run = RunSideBySide(seconds * 1000);
+    const auto& timer = run.timer;
+    const auto& reference = run.loop;
+    g_bareTimerShare = run.timerShare;
     const Spread t = SpreadOf(timer), r = SpreadOf(reference);
     std::printf("1. timer lateness at 1 ms over %d s each (us)\n", seconds);
     std::printf("   %-22s %9s %9s %9s %8s %8s\n", "", "median", "p99", "max", "missed", "calls");
@@ -172,7 +171,7 @@ void MeasureTimer(int seconds) {
     std::printf(
         "   the timer thread alone (an empty callback) takes %.3f %% of a core, the "
         "loop %.3f %%\n",
-        100 * g_bareTimerShare, 100 * g_loopShare);
+        100 * run.timerShare, 100 * run.loopShare);
 }
 
 // ---- the dense song ------------------------------------------------------------------------
@@ -266,16 +265,20 @@ struct SoundDevice {
 
 // ---- 2. the player on the real timer -------------------------------------------------------
 
-// The player, with the processor time of the thread its calls run on.
+// The player, with the processor time of the thread its calls run on: in all, and
+// inside its own calls (what waking the thread costs is the timer's, measured in part 1).
 class TimedPlayer : public CMIDIPlayer {
 public:
     void OnTimer() override {
+        const double start = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         CMIDIPlayer::OnTimer();
         const double now = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
-        if (firstCpu.load() < 0) firstCpu = now;
+        inside.store(inside.load(std::memory_order_relaxed) + (now - start),
+                     std::memory_order_relaxed);
+        if (firstCpu.load() < 0) firstCpu = start;
         lastCpu = now;
     }
-    std::atomic<double> firstCpu{-1}, lastCpu{0};
+    std::atomic<double> firstCpu{-1}, lastCpu{0}, inside{0};
 };
 
 void MeasurePlayer(int seconds) {
@@ -307,6 +310,7 @@ void MeasurePlayer(int seconds) {
         SleepMs(7);
     }
     const double cpu = player.lastCpu.load() - player.firstCpu.load();
+    const double own = player.inside.load();
     const double elapsedMs = static_cast<double>(NowNs() - start) / kNsPerMs;
     player.Pause();
     auto median = [](std::vector<double> v) {
@@ -317,6 +321,7 @@ void MeasurePlayer(int seconds) {
     const double earlyLag = median(early), lateLag = median(late);
     const double drift = lateLag - earlyLag;
     const double share = 100 * cpu / (elapsedMs / 1000);
+    const double ownShare = 100 * own / (elapsedMs / 1000);
     std::printf("2. the player on the real timer, a dense song (%zu events) for %d s\n",
                 static_cast<std::size_t>(player.GetEventCount()), seconds);
     std::printf(
@@ -325,11 +330,12 @@ void MeasurePlayer(int seconds) {
         earlyLag, lateLag, 1000.0 / kDivision);
     std::printf("   drift %+.2f ms   goal within 1 ms: %s\n", drift,
                 Verdict(std::fabs(drift) <= 1.0));
-    const double own = share - 100 * g_bareTimerShare;
-    std::printf(
-        "   timer thread processor share %.3f %% of a core; less the bare timer's, the "
-        "player's own %.3f %%   goal < 1 %%: %s\n",
-        share, own, Verdict(own < 1.0));
+    std::printf("   the player's own calls take %.3f %% of a core   goal < 1 %%: %s\n", ownShare,
+                Verdict(ownShare < 1.0));
+    std::printf("   the timer thread in all takes %.3f %%, its waking included", share);
+    if (g_bareTimerShare >= 0)
+        std::printf(" (with an empty callback %.3f %%, part 1)", 100 * g_bareTimerShare);
+    std::printf("\n");
 }
 
 // ---- 3. the synthesizer's cost against FluidSynth's file renderer --------------------------
@@ -385,6 +391,30 @@ double OursCpu(const std::vector<std::uint8_t>& song, int ms, const std::string&
     return cpu;
 }
 
+// Pins every thread of this process to one processor (children forked from then on
+// inherit it) and back to all of them. Our side hands each 10 ms between the main
+// thread and the timer thread, and the scheduler moving the rendering between cores on
+// those hand-offs costs it cold caches that the renderer, one thread rendering straight
+// through, never pays: pinned, both sides pay for synthesis alone.
+void PinProcess(bool pin) {
+    static cpu_set_t all;
+    static bool saved = false;
+    if (!saved) {
+        saved = sched_getaffinity(0, sizeof all, &all) == 0;
+        if (!saved) return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return;
+    while (const dirent* task = readdir(tasks)) {
+        const int tid = std::atoi(task->d_name);
+        if (tid > 0) sched_setaffinity(tid, sizeof(cpu_set_t), pin ? &one : &all);
+    }
+    closedir(tasks);
+}
+
 void MeasureSynth() {
     std::string soundFont;
     for (const char* path : kSoundFonts)
@@ -412,13 +442,17 @@ void MeasureSynth() {
         return ChildCpu(
             {"/usr/bin/fluidsynth", "-ni", "-r", "44100", "-F", wavPath, soundFont, midi});
     };
-    // Best of three each, the renderer's start-up (its soundfont load) taken off.
+    // Best of three each, the renderer's start-up (its soundfont load) taken off, both
+    // pinned to one processor; ours once more unpinned, for what the hand-offs cost.
+    const double unpinned = OursCpu(song, kSeconds * 1000, soundFont);
+    PinProcess(true);
     double theirs = 1e9, startUp = 1e9, ours = 1e9;
     for (int i = 0; i < 3; ++i) {
         theirs = std::min(theirs, renderer(songPath));
         startUp = std::min(startUp, renderer(tinyPath));
         ours = std::min(ours, OursCpu(song, kSeconds * 1000, soundFont));
     }
+    PinProcess(false);
     theirs -= startUp;
     std::remove(songPath.c_str());
     std::remove(tinyPath.c_str());
@@ -429,9 +463,13 @@ void MeasureSynth() {
     std::printf("3. synthesizer cost, %d s of the dense song (%.1f notes held on average), %s\n",
                 kSeconds, held, soundFont.c_str());
     std::printf(
-        "   ours (mix included) %.3f s, FluidSynth's renderer %.3f s (start-up %.3f s "
-        "taken off)\n",
+        "   both pinned to one processor: ours (mix included) %.3f s, FluidSynth's renderer "
+        "%.3f s (start-up %.3f s taken off)\n",
         ours, theirs, startUp);
+    std::printf(
+        "   ours not pinned: %.3f s (the rendering moved between cores on each hand-off "
+        "to the timer thread)\n",
+        unpinned);
     std::printf(
         "   per held note and second of sound: ours %.1f us, renderer %.1f us: %.2fx   "
         "goal within 1.10x: %s\n",
@@ -538,19 +576,22 @@ void MeasureEventTiming(int seconds) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // nothing buffered is copied into children
     int seconds = 15;
+    int part = 0;  // all of them
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--long") == 0) {
             seconds = 60;
         } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--part") == 0 && i + 1 < argc) {
+            part = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds S | --long]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds S | --long] [--part 1-4]\n", argv[0]);
             return 2;
         }
     }
-    MeasureTimer(seconds);
-    MeasurePlayer(seconds);
-    MeasureSynth();
-    MeasureEventTiming(std::min(seconds, 15));
+    if (part == 0 || part == 1) MeasureTimer(seconds);
+    if (part == 0 || part == 2) MeasurePlayer(seconds);
+    if (part == 0 || part == 3) MeasureSynth();
+    if (part == 0 || part == 4) MeasureEventTiming(std::min(seconds, 15));
     return 0;
 }
