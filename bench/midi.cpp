@@ -3,9 +3,10 @@
 //     absolute deadlines (median, p99, maximum, missed periods), both running at once
 //     so that both see the same machine;
 //  2. the player on the real timer for a dense song: its position after the run against
-//     the ideal one, and its processor share (the timer thread's CPU time);
+//     the ideal one, and its processor share (the processor time inside its calls);
 //  3. the built-in synthesizer's cost for that song against FluidSynth's own file
-//     renderer on the same song and soundfont (the renderer's start-up taken off);
+//     renderer on the same song and soundfont (the renderer's start-up taken off), both
+//     pinned to one processor;
 //  4. event-to-sound timing through the synthesizer: note-ons sent from a timer event
 //     at known times, their onsets found in the captured output.
 // Options: --seconds S for each timer measurement (default 15), --long for 60, --part N
@@ -159,7 +160,7 @@ void MeasureTimer(int seconds) {
     const auto& reference = run.loop;
     g_bareTimerShare = run.timerShare;
     const Spread t = SpreadOf(timer), r = SpreadOf(reference);
-    std::printf("1. timer lateness at 1 ms over %d s each (us)\n", seconds);
+    std::printf("1. timer lateness at 1 ms over %d s, side by side (us)\n", seconds);
     std::printf("   %-22s %9s %9s %9s %8s %8s\n", "", "median", "p99", "max", "missed", "calls");
     std::printf("   %-22s %9.1f %9.1f %9.1f %8zu %8zu\n", "timer thread", t.median, t.p99, t.max,
                 t.missed, t.calls);
