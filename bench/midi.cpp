@@ -1,7 +1,8 @@
 // MIDI timing and cost, each beside its obvious alternative in the same run:
-//  1. the timer thread's lateness at 1 ms against a bare clock_nanosleep loop to
-//     absolute deadlines (median, p99, maximum, missed periods), both running at once
-//     so that both see the same machine;
+//  1. the timer thread's lateness at 1 ms against two bare clock_nanosleep loops to
+//     absolute deadlines (median, p99, maximum, missed periods), all running at once
+//     so that all see the same machine; the loops against each other show how closely
+//     the machine can compare;
 //  2. the player on the real timer for a dense song: its position after the run against
 //     the ideal one, and its processor share (the processor time inside its calls);
 //  3. the built-in synthesizer's cost for that song against FluidSynth's own file
@@ -106,27 +107,31 @@ void ReferenceLoop(Lateness& log, int ms) {
     }
 }
 
-// The timer and the reference loop run at the same time, the loop's grid half a period
-// after the timer's: a stall of the machine (they last up to tens of milliseconds here)
-// then lands on both, and neither wakes while the other does. Run one after the other,
-// the side a stall happened to hit would lose by its whole catch-up.
-struct TimerAndLoop {
-    std::vector<std::int64_t> timer, loop;
+// The timer and two reference loops run at the same time, their grids a third of a
+// period apart: a stall of the machine (they last up to tens of milliseconds here) then
+// lands on all three, and none wakes while another does. Run one after the other, the
+// side a stall happened to hit would lose by its whole catch-up. The two loops are the
+// same code: how far apart they end up is how closely this machine can compare.
+struct SideBySide {
+    std::vector<std::int64_t> timer, loopA, loopB;
     double timerShare = 0, loopShare = 0;
 };
 
-TimerAndLoop RunSideBySide(int ms) {
-    Lateness timerLog(ms), loopLog(ms);
+SideBySide RunSideBySide(int ms) {
+    Lateness timerLog(ms), loopALog(ms), loopBLog(ms);
     timerLog.startNs = NowNs();
-    loopLog.startNs = timerLog.startNs + kNsPerMs / 2;
+    loopALog.startNs = timerLog.startNs + kNsPerMs / 3;
+    loopBLog.startNs = timerLog.startNs + 2 * kNsPerMs / 3;
     const UINT id =
         timeSetEvent(1, 1, OnTimerEvent, reinterpret_cast<DWORD_PTR>(&timerLog), TIME_PERIODIC);
     if (id == 0) return {};
-    std::thread loop([&] { ReferenceLoop(loopLog, ms); });
-    loop.join();
+    std::thread loopA([&] { ReferenceLoop(loopALog, ms); });
+    std::thread loopB([&] { ReferenceLoop(loopBLog, ms); });
+    loopA.join();
+    loopB.join();
     timeKillEvent(id);
     auto share = [ms](const Lateness& log) { return (log.lastCpu - log.firstCpu) / (ms / 1000.0); };
-    return {timerLog.Taken(), loopLog.Taken(), share(timerLog), share(loopLog)};
+    return {timerLog.Taken(), loopALog.Taken(), loopBLog.Taken(), share(timerLog), share(loopALog)};
 }
 
 struct Spread {
@@ -155,23 +160,31 @@ void MeasureTimer(int seconds) {
     // The timer thread is started by the first event: started here, so that the measured
     // grid does not begin late by a thread's start.
     RunSideBySide(20);
-    const TimerAndLoop run = RunSideBySide(seconds * 1000);
-    const auto& timer = run.timer;
-    const auto& reference = run.loop;
+    const SideBySide run = RunSideBySide(seconds * 1000);
     g_bareTimerShare = run.timerShare;
-    const Spread t = SpreadOf(timer), r = SpreadOf(reference);
+    std::vector<std::int64_t> loops = run.loopA;
+    loops.insert(loops.end(), run.loopB.begin(), run.loopB.end());
+    const Spread t = SpreadOf(run.timer), a = SpreadOf(run.loopA), b = SpreadOf(run.loopB),
+                 r = SpreadOf(loops);
     std::printf("1. timer lateness at 1 ms over %d s, side by side (us)\n", seconds);
-    std::printf("   %-22s %9s %9s %9s %8s %8s\n", "", "median", "p99", "max", "missed", "calls");
-    std::printf("   %-22s %9.1f %9.1f %9.1f %8zu %8zu\n", "timer thread", t.median, t.p99, t.max,
-                t.missed, t.calls);
-    std::printf("   %-22s %9.1f %9.1f %9.1f %8zu %8zu\n", "clock_nanosleep loop", r.median, r.p99,
-                r.max, r.missed, r.calls);
+    std::printf("   %-24s %9s %9s %9s %8s %8s\n", "", "median", "p99", "max", "missed", "calls");
+    auto row = [](const char* name, const Spread& s) {
+        std::printf("   %-24s %9.1f %9.1f %9.1f %8zu %8zu\n", name, s.median, s.p99, s.max,
+                    s.missed, s.calls);
+    };
+    row("timer thread", t);
+    row("clock_nanosleep loop A", a);
+    row("clock_nanosleep loop B", b);
     const double medianRatio = t.median / r.median, p99Ratio = t.p99 / r.p99;
-    std::printf("   timer/loop: median %.2fx, p99 %.2fx   goal <= 1.10x: %s\n", medianRatio,
+    std::printf("   timer/loops: median %.2fx, p99 %.2fx   goal <= 1.10x: %s\n", medianRatio,
                 p99Ratio, Verdict(medianRatio <= 1.1 && p99Ratio <= 1.1));
     std::printf(
-        "   the timer thread alone (an empty callback) takes %.3f %% of a core, the "
-        "loop %.3f %%\n",
+        "   the same loop twice, B/A: median %.2fx, p99 %.2fx (how closely this machine "
+        "compares)\n",
+        b.median / a.median, b.p99 / a.p99);
+    std::printf(
+        "   the timer thread alone (an empty callback) takes %.3f %% of a core, a loop "
+        "%.3f %%\n",
         100 * run.timerShare, 100 * run.loopShare);
 }
 
