@@ -45,7 +45,6 @@ struct Event {
 
 struct TimerThread {
     std::mutex lock;
-    std::condition_variable wake;     // the table or the step request changed
     std::condition_variable changed;  // a callback returned or a step finished
     Event events[kMaxEvents];
     UINT lastId = 0;
@@ -54,9 +53,8 @@ struct TimerThread {
     bool started = false;
     std::uint64_t stepsRequested = 0;
     std::uint64_t stepsDone = 0;
-    // Counts the changes to the table and the step requests; the thread sleeps to a
-    // deadline on it as a futex, so that waking at the deadline costs no more than a
-    // plain sleep does.
+    // Counts the changes to the table and the step requests; the thread sleeps on it as
+    // a futex, so that waking at a deadline costs no more than a plain sleep does.
     std::atomic<std::uint32_t> changes{0};
 };
 
@@ -65,15 +63,15 @@ struct TimerThread {
 void WakeTimerThread(TimerThread& timers) {
     timers.changes.fetch_add(1, std::memory_order_relaxed);
     syscall(SYS_futex, &timers.changes, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-    timers.wake.notify_all();
 }
 
-// Sleeps until the host clock reaches the deadline or the count of changes moves from
-// `seen`; may also return early for no reason.
-void SleepUntil(TimerThread& timers, std::uint32_t seen, std::int64_t deadlineNs) {
-    const timespec at{static_cast<time_t>(deadlineNs / 1000000000), deadlineNs % 1000000000};
-    syscall(SYS_futex, &timers.changes, FUTEX_WAIT_BITSET_PRIVATE, seen, &at, nullptr,
-            FUTEX_BITSET_MATCH_ANY);
+// Sleeps until the count of changes moves from `seen` or, given a deadline, until the
+// host clock reaches it; may also return early for no reason.
+void SleepUntil(TimerThread& timers, std::uint32_t seen, const std::int64_t* deadlineNs) {
+    timespec at{};
+    if (deadlineNs) at = {static_cast<time_t>(*deadlineNs / 1000000000), *deadlineNs % 1000000000};
+    syscall(SYS_futex, &timers.changes, FUTEX_WAIT_BITSET_PRIVATE, seen, deadlineNs ? &at : nullptr,
+            nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
 TimerThread& Timers() {
@@ -149,20 +147,16 @@ void TimerThreadMain() {
             continue;
         }
         Event* next = EarliestHostEvent(timers);
-        if (!next) {
-            timers.wake.wait(guard);
-            continue;
-        }
-        std::int64_t now = HostNowNs();
-        if (now < next->deadlineNs) {
+        std::int64_t now = next ? HostNowNs() : 0;
+        if (!next || now < next->deadlineNs) {
             // Woken at the deadline with nothing changed, the event slept for is run
             // straight away: the table, cold after a sleep, is not searched again.
             const std::uint32_t seen = timers.changes.load(std::memory_order_relaxed);
-            const std::int64_t deadline = next->deadlineNs;
+            const std::int64_t deadline = next ? next->deadlineNs : 0;
             guard.unlock();
-            SleepUntil(timers, seen, deadline);
+            SleepUntil(timers, seen, next ? &deadline : nullptr);
             guard.lock();
-            if (timers.changes.load(std::memory_order_relaxed) != seen) continue;
+            if (!next || timers.changes.load(std::memory_order_relaxed) != seen) continue;
             now = HostNowNs();
             if (now < deadline) continue;
         }

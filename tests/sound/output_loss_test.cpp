@@ -10,6 +10,7 @@
 #include "platform/windows.h"
 
 #include "sound_output_fixture.h"
+#include "support/audio_files.h"
 
 namespace sound_test {
 namespace {
@@ -23,11 +24,7 @@ void PumpMessages() {
 }
 
 // A 16-bit mono buffer's bytes whose samples count up from 1.
-std::vector<std::uint8_t> Ramp(int frames) {
-    std::vector<std::int16_t> samples(frames);
-    for (int i = 0; i < frames; ++i) samples[i] = static_cast<std::int16_t>(i + 1);
-    return Bytes16(samples);
-}
+std::vector<std::uint8_t> Ramp(int frames) { return Bytes16(vorn::test::RampSamples(frames)); }
 
 class OutputLossTest : public SoundOutputTest {
 protected:

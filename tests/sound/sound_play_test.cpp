@@ -5,16 +5,13 @@
 #include "platform/host/host.h"
 
 #include "sound_effect_fixture.h"
+#include "support/audio_files.h"
 
 namespace sound_test {
 namespace {
 
 // 16-bit mono samples counting up from 1, so a frame's value tells its position.
-std::string Ramp(int frames) {
-    std::vector<std::int16_t> samples(frames);
-    for (int i = 0; i < frames; ++i) samples[i] = static_cast<std::int16_t>(i + 1);
-    return Samples16(samples);
-}
+std::string Ramp(int frames) { return Samples16(vorn::test::RampSamples(frames)); }
 
 // Output at 22050 Hz, 16 bits, mono (code 0b0110), and a ramp sound at that rate.
 class SoundPlayTest : public SoundEffectTest {

@@ -71,6 +71,13 @@ WaveFile ReadWave(const std::string& path) {
     return wave;
 }
 
+std::vector<std::int16_t> RampSamples(int frames) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i + 1);
+    return samples;
+}
+
 std::vector<std::int16_t> Samples16(const BYTE* bytes, std::size_t count) {
     std::vector<std::int16_t> samples(count);
     if (count) std::memcpy(samples.data(), bytes, count * 2);

@@ -29,6 +29,9 @@ WaveFile ReadWave(const std::string& path);
 std::vector<std::int16_t> ReadPcm16(const std::string& path);
 std::vector<std::int16_t> Samples16(const BYTE* bytes, std::size_t count);
 
+// Mono samples counting up from 1, so that a frame's value tells its position.
+std::vector<std::int16_t> RampSamples(int frames);
+
 // A test signal written by sox: two tones gliding over the band and some noise, at
 // the rate and channels given, 16-bit PCM.
 bool WriteTestSignal(const std::string& path, int rate, int channels, double seconds);
